@@ -1,0 +1,66 @@
+#pragma once
+// IndexEntry: one entry of wp_sys.ndx, 10 bytes, back to back from offset 0.
+//
+//  offset width  field
+//    0      6    key           the callsign's first six bytes up to its first
+//                              NUL; every byte from that NUL on is 0
+//    6      4    recordNumber  int32 LE, the WpRecord's number in wp.sys
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "formats/endian.h"
+
+namespace formats {
+
+constexpr size_t kIndexEntrySize = 10;
+constexpr size_t kKeySize = 6;
+
+struct IndexEntry {
+  unsigned char key[kKeySize];
+  int32_t recordNumber;
+};
+
+// The key of a callsign field: its first six bytes, cut at the first NUL and
+// filled with zeros from there.
+inline void makeKey(unsigned char key[kKeySize], const unsigned char* callsign) {
+  size_t i = 0;
+  for (; i < kKeySize && callsign[i] != 0; ++i) key[i] = callsign[i];
+  for (; i < kKeySize; ++i) key[i] = 0;
+}
+
+inline std::string_view keyText(const IndexEntry& e) {
+  const void* nul = std::memchr(e.key, 0, kKeySize);
+  size_t n = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - e.key) : kKeySize;
+  return std::string_view(reinterpret_cast<const char*>(e.key), n);
+}
+
+// Key order: unsigned bytes, first difference decides. Keys are zero-filled
+// after their NUL, so comparing all six bytes is the same as comparing texts.
+inline int compareKeys(const unsigned char* a, const unsigned char* b) { return std::memcmp(a, b, kKeySize); }
+
+inline void encodeIndexEntry(unsigned char* out, const IndexEntry& e) {
+  std::memcpy(out, e.key, kKeySize);
+  encodeInt32(out + kKeySize, e.recordNumber);
+}
+
+inline IndexEntry decodeIndexEntry(const unsigned char* in) {
+  IndexEntry e;
+  std::memcpy(e.key, in, kKeySize);
+  e.recordNumber = decodeInt32(in + kKeySize);
+  return e;
+}
+
+// Text order of the server's searches: unsigned bytes, a text that is the
+// beginning of a longer one sorts first. <0, 0 or >0.
+inline int compareTexts(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  if (n > 0) {
+    int c = std::memcmp(a.data(), b.data(), n);
+    if (c != 0) return c;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+}  // namespace formats

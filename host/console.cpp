@@ -1,0 +1,38 @@
+#include "host/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+void consoleOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void consoleErr(std::string_view text) {
+  std::fflush(stdout);  // keep the order of the two streams when they share a terminal
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::string format(const char* fmt, ...) {
+  char small[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  if (n < 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  va_start(ap, fmt);
+  std::vsnprintf(big.data(), big.size(), fmt, ap);
+  va_end(ap);
+  big.resize(static_cast<size_t>(n));
+  return big;
+}
+
+void exitProcess(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(status);
+}
+
+}  // namespace host

@@ -1,0 +1,170 @@
+#include "host/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "host/dos_error.h"
+#include "host/fault.h"
+#include "host/path.h"
+
+namespace host {
+namespace {
+
+// The DOS number for a failed operation other than open: the host's code where
+// it has a DOS meaning, else the operation's own fault number.
+int dosErrorFromIo(int err, int fallback) {
+  switch (err) {
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kWriteFault;
+    case EBADF:
+      return kFileNotOpen;
+    default:
+      return fallback;
+  }
+}
+
+int openWith(File& f, const std::string& hp, int flags) {
+  f.fd = -1;
+  f.path = hp;
+  if (int err = takeFault()) return dosErrorFromOpen(err, hp.c_str());
+  int fd = ::open(hp.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return dosErrorFromOpen(errno, hp.c_str());
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kAccessDenied;  // a folder is no file to DOS either
+  }
+  f.fd = fd;
+  return kOk;
+}
+
+}  // namespace
+
+int openHostFile(File& f, const std::string& hp, Access access) {
+  return openWith(f, hp, access == Access::kRead ? O_RDONLY : O_RDWR);
+}
+
+int openFile(File& f, std::string_view dosPath, Access access) {
+  return openHostFile(f, hostPath(dosPath), access);
+}
+
+int createHostFile(File& f, const std::string& hp) {
+  return openWith(f, hp, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int createFile(File& f, std::string_view dosPath) { return createHostFile(f, hostPath(dosPath)); }
+
+int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
+  got = 0;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault()) return dosErrorFromIo(err, kReadFault);
+  char* p = static_cast<char*>(dst);
+  while (got < n) {
+    ssize_t r = ::pread(f.fd, p + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return dosErrorFromIo(errno, kReadFault);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return kOk;
+}
+
+int readNext(File& f, void* dst, size_t n, size_t& got) {
+  got = 0;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault()) return dosErrorFromIo(err, kReadFault);
+  char* p = static_cast<char*>(dst);
+  while (got < n) {
+    ssize_t r = ::read(f.fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return dosErrorFromIo(errno, kReadFault);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return kOk;
+}
+
+int writeAt(File& f, int64_t offset, const void* src, size_t n) {
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault()) return dosErrorFromIo(err, kWriteFault);
+  const char* p = static_cast<const char*>(src);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pwrite(f.fd, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return dosErrorFromIo(errno, kWriteFault);
+    }
+    if (r == 0) return kWriteFault;
+    done += static_cast<size_t>(r);
+  }
+  return kOk;
+}
+
+int writeNext(File& f, const void* src, size_t n) {
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault()) return dosErrorFromIo(err, kWriteFault);
+  const char* p = static_cast<const char*>(src);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::write(f.fd, p + done, n - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return dosErrorFromIo(errno, kWriteFault);
+    }
+    if (r == 0) return kWriteFault;
+    done += static_cast<size_t>(r);
+  }
+  return kOk;
+}
+
+int fileSize(File& f, int64_t& size) {
+  size = 0;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault()) return dosErrorFromIo(err, kReadFault);
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return dosErrorFromIo(errno, kReadFault);
+  size = static_cast<int64_t>(st.st_size);
+  return kOk;
+}
+
+int truncateFile(File& f, int64_t size) {
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault()) return dosErrorFromIo(err, kWriteFault);
+  if (::ftruncate(f.fd, static_cast<off_t>(size)) != 0) return dosErrorFromIo(errno, kWriteFault);
+  return kOk;
+}
+
+int closeFile(File& f) {
+  if (!isOpen(f)) return kFileNotOpen;
+  int fd = f.fd;
+  f.fd = -1;
+  int err = takeFault();
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  return err ? dosErrorFromIo(err, kWriteFault) : kOk;
+}
+
+int renameHostFile(const std::string& from, const std::string& to) {
+  if (int err = takeFault()) return dosErrorFromOpen(err, to.c_str());
+  if (::rename(from.c_str(), to.c_str()) != 0) return dosErrorFromOpen(errno, to.c_str());
+  return kOk;
+}
+
+void removeHostFile(const std::string& hp) { ::unlink(hp.c_str()); }
+
+}  // namespace host

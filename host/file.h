@@ -1,0 +1,51 @@
+#pragma once
+// Raw byte files: positioned and sequential reads and writes, sizes. No
+// translation of line ends or end-of-file bytes. Every call returns 0 or a DOS
+// error number (host/dos_error.h); a call on a file that is not open returns
+// kFileNotOpen. This is the only code that touches the host's files.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/dos_error.h"
+
+namespace host {
+
+struct File {
+  int fd = -1;
+  std::string path;  // the host path, for reports
+};
+
+inline bool isOpen(const File& f) { return f.fd >= 0; }
+
+enum class Access { kRead, kReadWrite };
+
+// Opens an existing file given by a DOS-style path.
+int openFile(File& f, std::string_view dosPath, Access access);
+// Same, for a path already in host form.
+int openHostFile(File& f, const std::string& hostPath, Access access);
+// Creates the file, or empties it when it exists; open for reading and writing,
+// readable and writable by all, as the umask allows.
+int createFile(File& f, std::string_view dosPath);
+int createHostFile(File& f, const std::string& hostPath);
+
+// Reads up to n bytes at offset; `got` is how many came (fewer at the end).
+int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got);
+// Reads the next bytes of the file; `got` is 0 at its end.
+int readNext(File& f, void* dst, size_t n, size_t& got);
+// Writes all n bytes at offset; a short write is kWriteFault.
+int writeAt(File& f, int64_t offset, const void* src, size_t n);
+// Writes all n bytes at the current position; a short write is kWriteFault.
+int writeNext(File& f, const void* src, size_t n);
+int fileSize(File& f, int64_t& size);
+int truncateFile(File& f, int64_t size);
+// Closes the file; it is no longer open whatever the result.
+int closeFile(File& f);
+
+// Moves a file over another (same folder); kAccessDenied or the open mapping on failure.
+int renameHostFile(const std::string& from, const std::string& to);
+// Removes a file, quietly: used only to clean up after ourselves.
+void removeHostFile(const std::string& hostPath);
+
+}  // namespace host

@@ -1,0 +1,91 @@
+#include "ndxbuild/buckets.h"
+
+#include "formats/endian.h"
+#include "formats/wp_record.h"
+#include "host/console.h"
+#include "ndxbuild/block_store.h"
+#include "ndxbuild/fatal.h"
+#include "ndxbuild/transfer.h"
+
+namespace ndxbuild {
+namespace {
+
+LetterBucket* chain = nullptr;
+LetterBucket* byLetter[26] = {};  // the chain's letter buckets, for routing without a walk
+
+}  // namespace
+
+LetterBucket* firstBucket() { return chain; }
+
+void createBuckets() {
+  releaseBuckets();
+  chain = new LetterBucket;
+  chain->letter = '0';
+  LetterBucket* last = chain;
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    LetterBucket* b = new LetterBucket;
+    b->letter = static_cast<uint16_t>(c);
+    last->next = b;
+    last = b;
+    byLetter[c - 'A'] = b;
+  }
+}
+
+void releaseBuckets() {
+  while (chain != nullptr) {
+    LetterBucket* next = chain->next;
+    delete chain;
+    chain = next;
+  }
+  for (auto& b : byLetter) b = nullptr;
+}
+
+void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
+  bucket.entries[bucket.count] = entry;
+  ++bucket.count;
+  if (bucket.count < kBucketCapacity) return;
+  uint32_t handle = allocate(kSpillBlockSize);
+  if (handle == 0) failOutOfMemory();
+  unsigned char* block = load(handle, true);
+  if (block == nullptr) failBlockLoad();
+  for (int i = 0; i < kBucketCapacity; ++i) {
+    formats::encodeIndexEntry(block + size_t(i) * formats::kIndexEntrySize, bucket.entries[i]);
+  }
+  formats::encodeInt32(block + kSpillEntriesBytes, static_cast<int32_t>(bucket.spillHead));
+  bucket.spillHead = handle;
+  bucket.count = 0;
+}
+
+bool routeEntry(const formats::IndexEntry& entry) {
+  unsigned char c = entry.key[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+  if (static_cast<signed char>(c) <= '9') {
+    storeInBucket(*chain, entry);
+    return true;
+  }
+  if (c >= 'A' && c <= 'Z') {
+    storeInBucket(*byLetter[c - 'A'], entry);
+    return true;
+  }
+  char text[formats::kKeySize + 1] = {};
+  for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(entry.key[i]);
+  host::consoleOut(host::format("%6.6s does not fit\n", text));
+  return false;
+}
+
+void collectEntries() {
+  host::consoleOut("\n");
+  unsigned char record[formats::kWpRecordSize];
+  int32_t recordsRead = 0;
+  formats::IndexEntry entry;
+  while (readRecord(record, formats::kWpRecordSize)) {
+    formats::makeKey(entry.key, record + formats::kWpCallsignOffset);
+    entry.recordNumber = recordsRead;
+    routeEntry(entry);
+    ++recordsRead;
+    if (recordsRead % 100 == 0) host::consoleOut(host::format("Records %8ld\r", long{recordsRead}));
+  }
+  host::consoleOut(host::format("Records %8ld\n", long{recordsRead}));
+}
+
+}  // namespace ndxbuild

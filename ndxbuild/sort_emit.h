@@ -1,0 +1,25 @@
+#pragma once
+// The sorting stage: each bucket in chain order is ordered by key, repeated
+// keys dropped, and written to the index.
+//
+// A repeated key keeps the entry that reaches the bucket's list first, taking
+// the entries in this order: those still in the bucket's table in slot order,
+// then its blocks newest first, each in slot order. The list is built by
+// collecting the entries in that order and sorting them stably, which gives
+// the same file as inserting them one by one into an ordered list, in
+// n log n instead of n² steps.
+#include <cstdint>
+
+#include "formats/index_entry.h"
+
+namespace ndxbuild {
+
+void sortAndWriteIndex();
+// Adds `count` entries (none when count <= 0) to the current bucket's list,
+// behind those added before.
+void insertRun(const formats::IndexEntry* entries, int16_t count);
+// Orders the list, drops repeated keys (the first added wins), writes it
+// through the transfer buffer, empties it and returns the entries written.
+int32_t writeList();
+
+}  // namespace ndxbuild

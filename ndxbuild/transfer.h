@@ -1,0 +1,42 @@
+#pragma once
+// The builder's one 16,384-byte transfer buffer: whole records are handed out
+// of it while wp.sys is read, index entries collected in it while wp_sys.ndx is
+// written. The input is closed before the output is created.
+//
+// The index is written to a temporary file beside it and moved over the old
+// index only once complete, so a failed run leaves the old index as it was.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ndxbuild {
+
+constexpr size_t kIoBufferSize = 16384;
+
+struct TransferState {
+  unsigned char* ioBuffer = nullptr;
+  uint16_t bufferedBytes = 0;  // reading: unread bytes from readPosition on;
+                               // writing: collected bytes from the start
+  unsigned char* readPosition = nullptr;
+  unsigned char* writePosition = nullptr;
+  long writes = 0;             // output writes issued, for tests
+};
+
+const TransferState& transferState();
+
+// Opens the input, allocates the buffer and fills it; fatal on failure.
+void openInput(const std::string& path);
+// Hands out the next `length` bytes; false when fewer remain.
+bool readRecord(unsigned char* destination, size_t length);
+void closeInput();
+
+// Creates the output (a temporary file beside `path`); fatal on failure.
+void openOutput(const std::string& path);
+void writeBytes(const unsigned char* source, size_t length);
+void flushOutput();
+// Flushes, closes, puts the finished index in place and releases the buffer.
+void closeOutput();
+// Removes an unfinished output; the fatal ends call it. Safe to call any time.
+void discardOutput();
+
+}  // namespace ndxbuild
