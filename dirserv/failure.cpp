@@ -1,0 +1,26 @@
+#include "dirserv/failure.h"
+
+#include "host/console.h"
+#include "host/dos_error.h"
+
+namespace dirserv {
+
+const char* describeError(int dosError) {
+  switch (dosError) {
+    case host::kFileNotFound: return "file not found";
+    case host::kPathNotFound: return "path not found";
+    case host::kTooManyOpenFiles: return "too many open files";
+    case host::kAccessDenied: return "access denied";
+    case host::kReadFault: return "failed read";
+    case host::kWriteFault: return "failed write";
+    case host::kFileNotOpen: return "file not open";
+    default: return "file error";
+  }
+}
+
+void stopOnFailure(int dosError, const std::string& file) {
+  host::consoleErr(host::format("DIRSERV: error %d (%s): %s\n", dosError, describeError(dosError), file.c_str()));
+  host::exitProcess(dosError);
+}
+
+}  // namespace dirserv

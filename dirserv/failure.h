@@ -1,0 +1,19 @@
+#pragma once
+// The failure rule: a file failure not handled in place ends the run at once
+// with one line on standard error naming the error number and the file, and
+// that number as exit status. Nothing already written is undone.
+#include <string>
+
+namespace dirserv {
+
+[[noreturn]] void stopOnFailure(int dosError, const std::string& file);
+
+// Stops when `dosError` is not 0.
+inline void check(int dosError, const std::string& file) {
+  if (dosError != 0) stopOnFailure(dosError, file);
+}
+
+// What the report says of an error number.
+const char* describeError(int dosError);
+
+}  // namespace dirserv
