@@ -1,5 +1,5 @@
-// Placeholders until the modes are built; each file that builds a mode
-// removes its function from here.
+// Placeholder until the query mode is built; that work deletes this file.
+#include "dirserv/index_search.h"
 #include "dirserv/modes.h"
 #include "dirserv/server.h"
 #include "host/text_file.h"
@@ -7,8 +7,6 @@
 namespace dirserv {
 
 void composeReply() { host::closeText(server().messageFile); }
-void takeInUpdates() { host::closeText(server().messageFile); }
-void takeInAutoUpdates() { host::closeText(server().messageFile); }
 void rangeListing() { server().keyFound = false; }
 
 }  // namespace dirserv
