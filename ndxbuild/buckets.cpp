@@ -75,10 +75,9 @@ bool routeEntry(const formats::IndexEntry& entry) {
 
 void collectEntries() {
   host::consoleOut("\n");
-  unsigned char record[formats::kWpRecordSize];
   int32_t recordsRead = 0;
   formats::IndexEntry entry;
-  while (readRecord(record, formats::kWpRecordSize)) {
+  while (const unsigned char* record = nextRecord(formats::kWpRecordSize)) {
     formats::makeKey(entry.key, record + formats::kWpCallsignOffset);
     entry.recordNumber = recordsRead;
     routeEntry(entry);

@@ -12,15 +12,22 @@
 namespace ndxbuild {
 namespace {
 
-// One list node: the key as a big-endian number (so integer order is key
-// order) with the insertion sequence beside it, which makes the sort stable.
+// One list node: the key as a big-endian number, so integer order is key order.
 struct SortNode {
   uint64_t key;
-  uint32_t sequence;
   int32_t recordNumber;
 };
 
+// The current bucket's entries in insertion order, and scratch for the sort.
+// Both keep their capacity from bucket to bucket.
 std::vector<SortNode> sortedList;
+std::vector<SortNode> scratch;
+
+constexpr int kDigitBits = 12;
+constexpr int kDigits = 48 / kDigitBits;
+constexpr size_t kRadix = size_t{1} << kDigitBits;
+// Below this a comparison sort is cheaper than clearing the radix counts.
+constexpr size_t kRadixThreshold = 2048;
 
 uint64_t keyNumber(const unsigned char* key) {
   uint64_t v = 0;
@@ -29,7 +36,39 @@ uint64_t keyNumber(const unsigned char* key) {
 }
 
 void insertOne(const unsigned char* key, int32_t recordNumber) {
-  sortedList.push_back(SortNode{keyNumber(key), static_cast<uint32_t>(sortedList.size()), recordNumber});
+  sortedList.push_back(SortNode{keyNumber(key), recordNumber});
+}
+
+size_t digit(uint64_t key, int d) { return static_cast<size_t>(key >> (d * kDigitBits)) & (kRadix - 1); }
+
+// Orders sortedList by key, keeping insertion order among equal keys: an LSD
+// radix sort, each pass a stable counting sort; passes whose digit is the same
+// in every key are skipped.
+void sortStably() {
+  size_t n = sortedList.size();
+  if (n < kRadixThreshold) {
+    std::stable_sort(sortedList.begin(), sortedList.end(),
+                     [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
+    return;
+  }
+  static std::vector<size_t> counts(kDigits * kRadix);
+  std::fill(counts.begin(), counts.end(), 0);
+  for (const SortNode& node : sortedList) {
+    for (int d = 0; d < kDigits; ++d) ++counts[size_t(d) * kRadix + digit(node.key, d)];
+  }
+  scratch.resize(n);
+  for (int d = 0; d < kDigits; ++d) {
+    size_t* count = &counts[size_t(d) * kRadix];
+    if (count[digit(sortedList[0].key, d)] == n) continue;
+    size_t sum = 0;
+    for (size_t i = 0; i < kRadix; ++i) {
+      size_t c = count[i];
+      count[i] = sum;
+      sum += c;
+    }
+    for (const SortNode& node : sortedList) scratch[count[digit(node.key, d)]++] = node;
+    sortedList.swap(scratch);
+  }
 }
 
 }  // namespace
@@ -39,9 +78,7 @@ void insertRun(const formats::IndexEntry* entries, int16_t count) {
 }
 
 int32_t writeList() {
-  std::sort(sortedList.begin(), sortedList.end(), [](const SortNode& a, const SortNode& b) {
-    return a.key != b.key ? a.key < b.key : a.sequence < b.sequence;
-  });
+  sortStably();
   int32_t written = 0;
   unsigned char bytes[formats::kIndexEntrySize];
   for (size_t i = 0; i < sortedList.size(); ++i) {
@@ -55,7 +92,7 @@ int32_t writeList() {
     writeBytes(bytes, sizeof bytes);
     ++written;
   }
-  sortedList.clear();  // the capacity is kept for the next bucket
+  sortedList.clear();
   return written;
 }
 

@@ -5,9 +5,9 @@
 // A repeated key keeps the entry that reaches the bucket's list first, taking
 // the entries in this order: those still in the bucket's table in slot order,
 // then its blocks newest first, each in slot order. The list is built by
-// collecting the entries in that order and sorting them stably, which gives
-// the same file as inserting them one by one into an ordered list, in
-// n log n instead of n² steps.
+// collecting the entries in that order and sorting them stably (a radix sort
+// on the 48-bit key), which gives the same file as inserting them one by one
+// into an ordered list, without the n² walk.
 #include <cstdint>
 
 #include "formats/index_entry.h"

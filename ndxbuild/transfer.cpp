@@ -48,12 +48,19 @@ void openInput(const std::string& path) {
   state.readPosition = state.ioBuffer;
 }
 
-bool readRecord(unsigned char* destination, size_t length) {
+const unsigned char* nextRecord(size_t length) {
   if (state.bufferedBytes < length) refill();
-  if (state.bufferedBytes < length) return false;
-  std::memcpy(destination, state.readPosition, length);
+  if (state.bufferedBytes < length) return nullptr;
+  const unsigned char* record = state.readPosition;
   state.readPosition += length;
   state.bufferedBytes = static_cast<uint16_t>(state.bufferedBytes - length);
+  return record;
+}
+
+bool readRecord(unsigned char* destination, size_t length) {
+  const unsigned char* record = nextRecord(length);
+  if (record == nullptr) return false;
+  std::memcpy(destination, record, length);
   return true;
 }
 

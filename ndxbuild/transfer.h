@@ -28,6 +28,9 @@ const TransferState& transferState();
 void openInput(const std::string& path);
 // Hands out the next `length` bytes; false when fewer remain.
 bool readRecord(unsigned char* destination, size_t length);
+// The same without the copy: the next `length` bytes where they lie in the
+// buffer, valid until the next read; null when fewer remain.
+const unsigned char* nextRecord(size_t length);
 void closeInput();
 
 // Creates the output (a temporary file beside `path`); fatal on failure.
