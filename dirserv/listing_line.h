@@ -1,0 +1,22 @@
+#pragma once
+// The listing line: one station of wp.sys shown in the reply, in the shape of
+// a WP update line without its update type:
+//
+//   On yymmdd CALL @ HOMEBBS zip ZIP NAME QTH
+//
+// An empty name, zip or QTH shows as "?"; a record with an empty home BBS is
+// not shown, the line then being "*** " + searchKey + " not found.".
+#include <string>
+#include <string_view>
+
+#include "formats/wp_record.h"
+
+namespace dirserv {
+
+std::string listingLineText(const formats::WpRecord& record, std::string_view searchKey);
+
+// Reads the record that currentEntry names from wp.sys (opening and closing it)
+// and writes its listing line to the reply.
+void writeListingLine();
+
+}  // namespace dirserv
