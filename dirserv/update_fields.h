@@ -1,0 +1,26 @@
+#pragma once
+// Filling the one record buffer of the update intakes, field by field. Bytes a
+// field's text does not reach keep what earlier lines of the run left there.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace dirserv {
+
+// What a name, zip or QTH of "?" (unknown) is stored as: one NUL character,
+// then the field's terminating NUL, so the field reads as empty text.
+constexpr std::string_view kUnknownText{"\0", 1};
+
+// Writes text to the field at `offset`: a NUL follows it only when it is
+// shorter than `width`; the bytes after that NUL are not touched.
+// REQUIRES: text.size() <= width
+void putUpdateField(size_t offset, size_t width, std::string_view text);
+
+// Looks `key` up in the index unchanged and, when found, copies all 41 bytes
+// of the homeBbs field of the WpRecord it names over the buffer's homeBbs,
+// terminator and what follows it included. Returns whether it was found.
+bool expandHomeBbs(std::string_view key);
+
+void putUpdateTypeAndTime(char type, int32_t updateTime);
+
+}  // namespace dirserv
