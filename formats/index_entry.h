@@ -24,10 +24,18 @@ struct IndexEntry {
 
 // The key of a callsign field: its first six bytes, cut at the first NUL and
 // filled with zeros from there.
+// Works on the six bytes as one number, without a branch per byte: the builder
+// makes a key for every record of the database.
 inline void makeKey(unsigned char key[kKeySize], const unsigned char* callsign) {
-  size_t i = 0;
-  for (; i < kKeySize && callsign[i] != 0; ++i) key[i] = callsign[i];
-  for (; i < kKeySize; ++i) key[i] = 0;
+  uint64_t v = 0;
+  for (size_t i = 0; i < kKeySize; ++i) v |= uint64_t{callsign[i]} << (8 * i);
+  constexpr uint64_t kLows = 0x010101010101, kHighs = 0x808080808080, kAll = 0xFFFFFFFFFFFF;
+  // The lowest set bit of `zeros` marks the first NUL byte exactly.
+  uint64_t zeros = (v - kLows) & ~v & kHighs;
+  uint64_t firstZero = zeros & (~zeros + 1);
+  uint64_t keep = zeros != 0 ? (firstZero >> 7) - 1 : kAll;
+  v &= keep;
+  for (size_t i = 0; i < kKeySize; ++i) key[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 inline std::string_view keyText(const IndexEntry& e) {

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "host/dos_error.h"
 #include "host/file.h"
 
 namespace ndxbuild {
@@ -13,30 +12,43 @@ namespace {
 struct Store {
   bool started = false;
   std::string swapDirectory = ".";
-  unsigned mediaMask = 0;
   unsigned char* working = nullptr;
   uint64_t workingBytes = 0;
-  uint32_t blockSize = 0;      // fixed by the first allocate
-  uint32_t frames = 0;         // whole blocks the working space holds
-  uint32_t resident = 0;       // handles 1..resident live in the working space
-  uint32_t blocks = 0;         // handles given out
+  uint32_t blockSize = 0;   // fixed by the first allocate
+  uint32_t frames = 0;      // whole blocks the working space holds
+  uint32_t window = 0;      // frames of the window (all of them without a swap file)
+  uint32_t windowBase = 1;  // the handle in the window's first frame
+  uint32_t blocks = 0;      // handles given out
   host::File swap;
-  uint32_t staged = 0;         // the swap block in the last frame, 0 for none
+  uint32_t staged = 0;      // the older block in the last frame, 0 for none
   bool stagedDirty = false;
 };
 
 Store store;
 
+bool swapping() { return host::isOpen(store.swap); }
 unsigned char* frame(uint32_t index) { return store.working + uint64_t{index} * store.blockSize; }
-
-int64_t swapOffset(uint32_t handle) { return int64_t{handle - store.resident - 1} * store.blockSize; }
+int64_t swapOffset(uint32_t handle) { return int64_t{handle - 1} * store.blockSize; }
+bool inWindow(uint32_t handle) { return handle >= store.windowBase && handle - store.windowBase < store.window; }
 
 bool writeBackStaged() {
   if (store.staged == 0 || !store.stagedDirty) return true;
-  if (host::writeAt(store.swap, swapOffset(store.staged), frame(store.resident), store.blockSize) != host::kOk) {
+  if (host::writeAt(store.swap, swapOffset(store.staged), frame(store.window), store.blockSize) != host::kOk) {
     return false;
   }
   store.stagedDirty = false;
+  return true;
+}
+
+// Writes the window's blocks to the swap file and starts it afresh at `base`.
+bool moveWindow(uint32_t base) {
+  uint32_t used = store.blocks - store.windowBase + 1;
+  if (used > store.window) used = store.window;
+  if (host::writeAt(store.swap, swapOffset(store.windowBase), frame(0), uint64_t{used} * store.blockSize) !=
+      host::kOk) {
+    return false;
+  }
+  store.windowBase = base;
   return true;
 }
 
@@ -49,7 +61,6 @@ bool start(unsigned minParagraphs, unsigned maxParagraphs, unsigned mediaMask) {
   std::string directory = store.swapDirectory;
   store = Store{};
   store.swapDirectory = directory;
-  store.mediaMask = mediaMask;
   store.workingBytes = uint64_t{maxParagraphs} * 16;
   if (store.workingBytes > 0) {
     store.working = new (std::nothrow) unsigned char[store.workingBytes];
@@ -73,39 +84,40 @@ uint32_t allocate(uint32_t size) {
   if (store.blockSize == 0) {
     store.blockSize = size;
     store.frames = static_cast<uint32_t>(store.workingBytes / size);
-    // With a swap file one frame is kept for working on swapped blocks.
-    bool swap = host::isOpen(store.swap);
-    store.resident = swap ? (store.frames > 0 ? store.frames - 1 : 0) : store.frames;
-    if (swap && store.frames == 0) return 0;
+    // A swap file needs a window of at least one frame and the frame for older blocks.
+    if (swapping() && store.frames < 2) return 0;
+    store.window = swapping() ? store.frames - 1 : store.frames;
   }
-  if (size != store.blockSize) return 0;
-  if (store.blocks >= store.resident && !host::isOpen(store.swap)) return 0;
-  if (store.blocks == UINT32_MAX) return 0;
-  return ++store.blocks;
+  if (size != store.blockSize || store.blocks == UINT32_MAX) return 0;
+  uint32_t handle = store.blocks + 1;
+  if (!inWindow(handle)) {
+    if (!swapping()) return 0;
+    if (!moveWindow(handle)) return 0;
+  }
+  store.blocks = handle;
+  return handle;
 }
 
 unsigned char* load(uint32_t handle, bool forWriting) {
   if (!store.started || handle == 0 || handle > store.blocks) return nullptr;
-  if (handle <= store.resident) return frame(handle - 1);
+  if (inWindow(handle)) return frame(handle - store.windowBase);
   if (handle != store.staged) {
     if (!writeBackStaged()) return nullptr;
     store.staged = 0;
-    if (!forWriting) {
-      size_t got = 0;
-      if (host::readAt(store.swap, swapOffset(handle), frame(store.resident), store.blockSize, got) != host::kOk ||
-          got != store.blockSize) {
-        return nullptr;
-      }
+    size_t got = 0;
+    if (host::readAt(store.swap, swapOffset(handle), frame(store.window), store.blockSize, got) != host::kOk ||
+        got != store.blockSize) {
+      return nullptr;
     }
     store.staged = handle;
   }
   if (forWriting) store.stagedDirty = true;
-  return frame(store.resident);
+  return frame(store.window);
 }
 
 void end() {
   if (!store.started) return;
-  if (host::isOpen(store.swap)) host::closeFile(store.swap);
+  if (swapping()) host::closeFile(store.swap);
   delete[] store.working;
   std::string directory = store.swapDirectory;
   store = Store{};
@@ -113,7 +125,7 @@ void end() {
 }
 
 BlockStoreStats blockStoreStats() {
-  return BlockStoreStats{store.started, store.blocks, store.resident, store.workingBytes, host::isOpen(store.swap)};
+  return BlockStoreStats{store.started, store.blocks, store.window, store.workingBytes, swapping()};
 }
 
 }  // namespace ndxbuild

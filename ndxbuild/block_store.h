@@ -4,10 +4,13 @@
 // beyond it go to a swap file in the swap folder, which is unlinked as soon as
 // it is created, so it never outlives the process.
 //
-// Implementation details: the working space holds as many whole blocks as fit,
-// less one frame; handles 1..resident live there. Later handles live in the
-// swap file at (handle - resident - 1) * blockSize, and are worked on in the
-// one remaining frame, written back before the frame is taken by another block.
+// Implementation details: the working space holds as many whole blocks as fit
+// (frames). Without a swap file, handles 1..frames live there and no more are
+// given out. With one, block h belongs at (h - 1) * blockSize in the swap file;
+// all frames but the last form a window over the newest handles, whose blocks
+// stay in memory until the window moves on and are then written in one
+// transfer; the last frame holds an older block while it is worked on, and is
+// written back before another block takes it.
 #include <cstdint>
 #include <string>
 
@@ -34,7 +37,7 @@ void end();
 struct BlockStoreStats {
   bool started;
   uint32_t blocks;           // handles given out
-  uint32_t residentBlocks;   // how many of them live in the working space
+  uint32_t windowFrames;     // frames that hold the newest blocks
   uint64_t workingBytes;     // memory the store holds
   bool swapOpen;
 };

@@ -11,7 +11,9 @@ namespace ndxbuild {
 namespace {
 
 LetterBucket* chain = nullptr;
-LetterBucket* byLetter[26] = {};  // the chain's letter buckets, for routing without a walk
+// The bucket of every first byte (null where none fits), so routing takes no
+// walk along the chain and no branch per letter.
+LetterBucket* byFirstByte[256] = {};
 
 }  // namespace
 
@@ -27,7 +29,19 @@ void createBuckets() {
     b->letter = static_cast<uint16_t>(c);
     last->next = b;
     last = b;
-    byLetter[c - 'A'] = b;
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    unsigned char c = static_cast<unsigned char>(byte);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    LetterBucket* target = nullptr;
+    if (static_cast<signed char>(c) <= '9') {
+      target = chain;
+    } else {
+      for (LetterBucket* b = chain->next; b != nullptr; b = b->next) {
+        if (b->letter == c) target = b;
+      }
+    }
+    byFirstByte[byte] = target;
   }
 }
 
@@ -37,7 +51,7 @@ void releaseBuckets() {
     delete chain;
     chain = next;
   }
-  for (auto& b : byLetter) b = nullptr;
+  for (auto& b : byFirstByte) b = nullptr;
 }
 
 void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
@@ -57,14 +71,10 @@ void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
 }
 
 bool routeEntry(const formats::IndexEntry& entry) {
-  unsigned char c = entry.key[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-  if (static_cast<signed char>(c) <= '9') {
-    storeInBucket(*chain, entry);
-    return true;
-  }
-  if (c >= 'A' && c <= 'Z') {
-    storeInBucket(*byLetter[c - 'A'], entry);
+  // The first byte, upper-cased, picks the bucket: up to '9' as a signed byte
+  // (so 0x80 and up too) the '0' bucket, a letter its letter's bucket.
+  if (LetterBucket* bucket = byFirstByte[entry.key[0]]) {
+    storeInBucket(*bucket, entry);
     return true;
   }
   char text[formats::kKeySize + 1] = {};
