@@ -78,7 +78,7 @@ std::string hostPath(std::string_view dos) {
     out = candidate;
     if (k + 1 < parts.size()) out += '/';
   }
-  if (out.empty() && !absolute) out = ".";
+  if (out.empty()) out.push_back('.');  // an empty relative path is the current folder
   return out;
 }
 

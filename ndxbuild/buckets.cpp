@@ -15,6 +15,21 @@ LetterBucket* chain = nullptr;
 // walk along the chain and no branch per letter.
 LetterBucket* byFirstByte[256] = {};
 
+// Prints "Records %8ld" and `end` without printf: the line comes every 100
+// records, so on a large database it is the reading stage's main cost after
+// the reading itself.
+void printRecordsLine(int32_t records, char end) {
+  char line[] = "Records         ?";  // "Records ", eight columns, the end
+  char* p = line + 15;
+  uint32_t n = static_cast<uint32_t>(records);
+  do {
+    *p-- = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0 && p >= line + 8);
+  line[16] = end;
+  host::consoleOut(std::string_view(line, sizeof line - 1));
+}
+
 }  // namespace
 
 LetterBucket* firstBucket() { return chain; }
@@ -92,9 +107,9 @@ void collectEntries() {
     entry.recordNumber = recordsRead;
     routeEntry(entry);
     ++recordsRead;
-    if (recordsRead % 100 == 0) host::consoleOut(host::format("Records %8ld\r", long{recordsRead}));
+    if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
   }
-  host::consoleOut(host::format("Records %8ld\n", long{recordsRead}));
+  printRecordsLine(recordsRead, '\n');
 }
 
 }  // namespace ndxbuild
