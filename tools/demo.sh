@@ -28,6 +28,7 @@ seed=515
 
 # The BBS speaks DOS: the host layer drops the drive letter and reads "\" as "/".
 dos_path() {
+  # shellcheck disable=SC1003 # one backslash for tr
   printf 'C:%s\n' "$1" | tr '/' '\\'
 }
 
@@ -213,6 +214,17 @@ if [ "$status" -ne 1 ]; then
   say "demo: ndxbuild did not complete" >&2
   exit 1
 fi
+# ndxbuild spells the new file in capitals; the server finds it in any case.
+index=$(find "$bbs/system/wp" -type f -iname wp_sys.ndx | head -n 1)
+if [ -x "$bin/wpdump" ]; then
+  say
+  say "    Checked against its database (wpdump --summary --db wp.sys ${index#"$bbs"/}):"
+  status=0
+  "$bin/wpdump" --summary --db "$wpsys" "$index" >"$bbs/check.log" 2>&1 || status=$?
+  grep -E '^entries:|past the end|differ from' "$bbs/check.log" | sed "s|$bbs/||; s/^/      /"
+  say "      exit status $status (0: nothing wrong found)"
+  rm -f "$bbs/check.log"
+fi
 
 # ---- the three messages -----------------------------------------------------
 
@@ -224,6 +236,11 @@ serve() {  # message file, as the BBS names it
     say "demo: dirserv stopped on $1" >&2
     exit 1
   fi
+}
+
+fbbwp=$bbs/system/wp/fbb.wp
+update_records() {
+  if [ -f "$fbbwp" ]; then echo $(($(wc -c <"$fbbwp") / 108)); else echo 0; fi
 }
 
 heading "A query: temp/query.msg"
@@ -245,18 +262,19 @@ heading "A WP UPDATE: temp/update.msg"
 show_text "$bbs/temp/update.msg"
 say
 serve 'temp\update.msg'
+say "    system/wp/fbb.wp: $(update_records) records (108 bytes each)"
 
 heading "A WP AUTO-UPDATE: temp/autoupd.msg"
 show_text "$bbs/temp/autoupd.msg"
 say
 serve 'temp\autoupd.msg'
+say "    system/wp/fbb.wp: $(update_records) records; the line of QX1 was passed over (a callsign needs 4 to 7 characters)"
 
 heading "The new records of system/wp/fbb.wp, for the BBS to apply"
-fbbwp=$(find "$bbs/system/wp" -type f -iname fbb.wp | head -n 1)
-if [ -z "$fbbwp" ]; then
+if [ ! -f "$fbbwp" ]; then
   say "    (no fbb.wp was written)"
 elif [ -x "$bin/wpdump" ]; then
-  "$bin/wpdump" "$fbbwp" | sed 's/^/    /'
+  "$bin/wpdump" "$fbbwp" | sed 's/^./    &/'
 else
   say "    ($bin/wpdump is not built; the raw bytes:)"
   od -A d -c "$fbbwp" | sed 's/^/    /'
@@ -266,5 +284,5 @@ heading "Try it yourself"
 say "    cd $bbs"
 say "    $bin/dirserv 'temp\\query.msg'     # appends one more reply to mail/mail.in"
 if [ -x "$bin/wpdump" ]; then
-  say "    $bin/wpdump --db system/wp/wp.sys system/wp/wp_sys.ndx"
+  say "    $bin/wpdump --db system/wp/wp.sys ${index#"$bbs"/}     # the whole index, checked"
 fi
