@@ -21,12 +21,12 @@ class QueryReadingTest : public ::testing::Test {
   // Reads `body` as the body of an open message file.
   void readBody(const std::string& body) {
     std::string path = dir_ / "message.txt";
-    wptest::writeFile(path, body);
+    qtest::writeFile(path, body);
     ASSERT_EQ(host::openText(server().messageFile, path), 0);
     readQueryBody();
   }
 
-  wptest::TempDir dir_;
+  qtest::TempDir dir_;
 };
 
 struct BodyCase {
@@ -74,8 +74,10 @@ TEST_F(QueryReadingTest, KeysPastTheFiftiethAreIgnoredButReadingGoesOn) {
   std::string body;
   std::vector<std::string> expected;
   for (int i = 0; i < 60; ++i) {
-    std::string key = "K" + std::to_string(i);
-    body += key + "\r\n";
+    std::string key = "K";
+    key += std::to_string(i);
+    body += key;
+    body += "\r\n";
     if (i < 50) expected.push_back(key);
   }
   body += "R:950101/1200Z @:LATE.BBS\r\n";

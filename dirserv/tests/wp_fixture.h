@@ -23,14 +23,14 @@
 #include "formats/index_entry.h"
 #include "formats/wp_record.h"
 
-namespace wptest {
+namespace qtest {
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wptest-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qtest-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
@@ -57,6 +57,11 @@ inline void writeFile(const std::string& path, std::string_view bytes) {
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 inline void makeDirs(const std::string& path) {
@@ -161,4 +166,4 @@ inline ChildResult runInChild(const std::string& scratch, const std::function<vo
   return result;
 }
 
-}  // namespace wptest
+}  // namespace qtest
