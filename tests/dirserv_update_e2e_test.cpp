@@ -1,0 +1,244 @@
+// DIRSERV run as the BBS runs it on update messages: a BBS tree made here
+// (init.srv in the working folder, the WP files under its system folder), one
+// run per message, then fbb.wp read back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kRecord = 108;
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string le32(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  std::string out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return out;
+}
+
+// A field's text up to its first NUL.
+std::string text(const std::string& record, size_t offset, size_t width) {
+  std::string field = record.substr(offset, width);
+  return field.substr(0, field.find('\0'));
+}
+
+struct Fields {
+  int32_t time;
+  char type;
+  std::string callsign, homeBbs, zip, name, qth;
+  bool operator==(const Fields&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Fields& f) {
+  return os << f.time << " " << f.type << " [" << f.callsign << "] [" << f.homeBbs << "] [" << f.zip << "] ["
+            << f.name << "] [" << f.qth << "]";
+}
+
+Fields fieldsOf(const std::string& r) {
+  uint32_t t = 0;
+  for (int i = 3; i >= 0; --i) t = (t << 8) | static_cast<unsigned char>(r[static_cast<size_t>(i)]);
+  return {static_cast<int32_t>(t), r[6],          text(r, 7, 7),  text(r, 14, 41),
+          text(r, 55, 9),          text(r, 64, 13), text(r, 77, 31)};
+}
+
+struct RunResult {
+  int status = -1;
+  std::string console;  // standard output and error together
+};
+
+// A BBS tree: the working folder holds init.srv and the message; the system
+// folder named on configuration line 5 holds WP\ with the WP files.
+class BbsTree {
+ public:
+  BbsTree() {
+    std::string pattern = (fs::temp_directory_path() / "wp-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    root_ = pattern;
+    std::string config = "# BBS configuration\r\nQX0BBS.#NCA.CA.USA.NOAM\r\n";
+    for (int line = 2; line <= 4; ++line) config += "line " + std::to_string(line) + "\r\n";
+    config += "\r\n# the system folder, spelled in DOS fashion\r\n" + root_ + "\\SYSTEM\r\n";
+    for (int line = 6; line <= 13; ++line) config += "line " + std::to_string(line) + "\r\n";
+    config += root_ + "\\import.txt\r\n";
+    writeBytes(root() / "init.srv", config);
+  }
+  ~BbsTree() { fs::remove_all(root_); }
+  BbsTree(const BbsTree&) = delete;
+  BbsTree& operator=(const BbsTree&) = delete;
+
+  fs::path root() const { return root_; }
+  fs::path wp() const { return root() / "system" / "wp"; }
+  void makeWpDirectory() const { fs::create_directories(wp()); }
+
+  // Index keys in order, each naming a record; wp.sys records carrying the
+  // given home BBS fields (41 bytes each).
+  void writeIndex(const std::vector<std::pair<std::string, int32_t>>& entries) const {
+    std::string bytes;
+    for (const auto& [key, number] : entries) bytes += (key + std::string(6, '\0')).substr(0, 6) + le32(number);
+    writeBytes(wp() / "wp_sys.ndx", bytes);
+  }
+  void writeWpSys(const std::vector<std::string>& homeBbsFields) const {
+    std::string bytes;
+    for (const std::string& field : homeBbsFields) {
+      std::string record(194, 'r');
+      record.replace(32, 41, field);
+      bytes += record;
+    }
+    writeBytes(wp() / "wp.sys", bytes);
+  }
+
+  RunResult send(const std::string& subject, const std::vector<std::string>& body) const {
+    std::string message = "QX9SND > WP\r\n" + subject + "\r\n";
+    for (const std::string& line : body) message += line + "\r\n";
+    writeBytes(root() / "message.txt", message);
+    fs::path console = root() / "console.txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::chdir(root_.c_str()) != 0) ::_exit(120);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::execl(WP_BIN_DIR "/dirserv", "dirserv", "message.txt", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0) {
+    }
+    RunResult run;
+    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    run.console = readBytes(console);
+    fs::remove(console);
+    return run;
+  }
+
+  std::vector<std::string> records() const {
+    std::string bytes = readBytes(wp() / "fbb.wp");
+    EXPECT_EQ(bytes.size() % kRecord, 0u);
+    std::vector<std::string> out;
+    for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) out.push_back(bytes.substr(at, kRecord));
+    return out;
+  }
+
+ private:
+  std::string root_;
+};
+
+std::string field41(const std::string& text, char filler) {
+  std::string f = text + '\0';
+  f.resize(41, filler);
+  return f;
+}
+
+constexpr int32_t k950315 = 795225600;
+constexpr int32_t k960229 = 825552000;
+
+TEST(DirservUpdate, UpdateMessageBecomesRecords) {
+  BbsTree tree;
+  tree.makeWpDirectory();
+  tree.writeIndex({{"QX1BBS", 1}, {"QX7BBS", 0}});
+  const std::string expandedField = field41("QX1BBS.#NCA.CA.USA.NOAM", '*');
+  tree.writeWpSys({field41("QX7BBS.X", '-'), expandedField});
+
+  RunResult run = tree.send("Re: wp update from QX9SND", {
+                                                        "Here are my updates:",
+                                                        "On 950315 QX1ABC/U @ QX1BBS.ABC.DEF zip 94000 Jean Springfield Gardens",
+                                                        "oN 950315 QX1ABC/U @ QX1BBS.ABC.DEF zip 94000 Jean Springfield",
+                                                        "ON 960229 QX2AB/D @ QX1BBS zip ? Maximilian ?",
+                                                        "On 950315 QX3ABC/U @ QX3BBS zip 1000 Beatrix Lake",
+                                                        "On 700315 QX4ABC/U @ QX4BBS.X zip 1000 Anne Lake",
+                                                        "73",
+                                                    });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
+  EXPECT_FALSE(fs::exists(tree.root() / "import.txt"));
+
+  std::vector<std::string> records = tree.records();
+  ASSERT_EQ(records.size(), 3u);
+  // The first record, byte for byte, from the all-zero buffer.
+  std::string first = le32(k950315) + std::string(2, '\0') + "U" + std::string("QX1ABC\0", 7) +
+                      field41("QX1BBS.ABC.DEF", '\0') + std::string("94000\0\0\0\0", 9) +
+                      std::string("Jean", 4) + std::string(9, '\0') + "Springfield Gardens" + std::string(12, '\0');
+  ASSERT_EQ(first.size(), kRecord);
+  EXPECT_EQ(records[0], first);
+  EXPECT_EQ(fieldsOf(records[1]), (Fields{k960229, 'D', "QX2AB", "QX1BBS.#NCA.CA.USA.NOAM", "", "Maximilian", ""}));
+  EXPECT_EQ(records[1].substr(14, 41), expandedField);
+  EXPECT_EQ(fieldsOf(records[2]), (Fields{k950315, 'U', "QX3ABC", "QX3BBS", "1000", "Beatrix", "Lake"}));
+  // Behind the NUL of the shorter name, what the ten-character one left.
+  EXPECT_EQ(records[2].substr(64, 13), std::string("Beatrix\0an\0\0\0", 13));
+}
+
+TEST(DirservUpdate, AutoUpdateMessageIsAppended) {
+  BbsTree tree;
+  tree.makeWpDirectory();
+  tree.writeIndex({{"QX1BBS", 1}});
+  const std::string expandedField = field41("QX1BBS.#NCA.CA.USA.NOAM", '*');
+  tree.writeWpSys({field41("QX7BBS.X", '-'), expandedField});
+  const std::string earlier(2 * kRecord + 50, 'e');  // two records and a partial one
+  writeBytes(tree.wp() / "fbb.wp", earlier);
+
+  RunResult run = tree.send("WP AUTO-UPDATE", {
+                                            "QX1ABC-2 QTH QX1BBS.ABC.DEF On 950315 Expires 960315 Name Jean Zip 94000",
+                                            "qx2ab QTH qx1bbs On 960229 Expires 970229 Name ? Zip 75001-12",
+                                            "QX3 QTH QX1BBS.ABC.DEF On 950315 Expires 960315 Name Jean Zip 94000",
+                                            "QX4ABC QTH QX4BBS On 950315 Expires 960315 Name Anne Zip 1000",
+                                        });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
+
+  std::vector<std::string> records = tree.records();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0] + records[1], earlier.substr(0, 2 * kRecord));
+  EXPECT_EQ(fieldsOf(records[2]), (Fields{k950315, 'U', "QX1ABC", "QX1BBS.ABC.DEF", "94000", "Jean", ""}));
+  EXPECT_EQ(fieldsOf(records[3]), (Fields{k960229, 'U', "QX2AB", "QX1BBS.#NCA.CA.USA.NOAM", "75001", "", ""}));
+  EXPECT_EQ(records[3].substr(14, 41), expandedField);
+}
+
+TEST(DirservUpdate, MissingWpDirectoryStopsWith103AndCreatesNothing) {
+  for (const char* subject : {"WP UPDATE", "WP AUTO-UPDATE"}) {
+    SCOPED_TRACE(subject);
+    BbsTree tree;
+    fs::create_directories(tree.root() / "system");
+    RunResult run = tree.send(subject, {"On 950315 QX1ABC/U @ QX1BBS.ABC zip 94000 Jean Springfield",
+                                  "QX1ABC QTH QX1BBS.ABC On 950315 Expires 960315 Name Jean Zip 94000"});
+    EXPECT_EQ(run.status, 103);
+    EXPECT_NE(run.console.find("103"), std::string::npos) << run.console;
+    for (const auto& entry : fs::recursive_directory_iterator(tree.root())) {
+      EXPECT_NE(entry.path().filename(), "fbb.wp") << entry.path();
+    }
+  }
+}
+
+TEST(DirservUpdate, EmptyUpdateMessageCreatesAnEmptyFile) {
+  for (const char* subject : {"WP UPDATE", "WP AUTO-UPDATE"}) {
+    SCOPED_TRACE(subject);
+    BbsTree tree;
+    tree.makeWpDirectory();
+    RunResult run = tree.send(subject, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    ASSERT_TRUE(fs::exists(tree.wp() / "fbb.wp"));
+    EXPECT_EQ(fs::file_size(tree.wp() / "fbb.wp"), 0u);
+  }
+}
+
+}  // namespace
