@@ -1,0 +1,97 @@
+#!/bin/sh
+# Smoke test of `make demo`: runs the demo twice in a scratch folder against
+# the built programs and checks what a sysop would read in it: the reply in
+# the import file, its closing lines on the console, and the decoded fbb.wp.
+#
+#   sh tests/demo_smoke.sh <tools/demo.sh> <bin dir>
+set -u
+
+demo=$1
+bin=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/demo_smoke.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT INT TERM
+failures=0
+
+fail() {
+  printf 'FAIL: %s\n' "$*"
+  failures=$((failures + 1))
+}
+
+# Whether the file ends with exactly the bytes printf makes of the format.
+ends_with() {
+  # shellcheck disable=SC2059 # the format is the expected text
+  printf "$2" >"$work/expected"
+  n=$(wc -c <"$work/expected")
+  tail -c "$n" "$1" | cmp -s - "$work/expected"
+}
+
+begins_with() {
+  # shellcheck disable=SC2059
+  printf "$2" >"$work/expected"
+  n=$(wc -c <"$work/expected")
+  dd if="$1" bs="$n" count=1 2>/dev/null | cmp -s - "$work/expected"
+}
+
+has_line() {  # output, exact line
+  grep -qxF -- "$2" "$1" || fail "no line \"$2\" in the demo's output"
+}
+
+# Twice: the second run must lay the tree out afresh, not add to the first.
+for run in 1 2; do
+  if ! sh "$demo" "$work/build" "$bin" >"$work/out" 2>"$work/err"; then
+    cat "$work/out" "$work/err"
+    fail "demo run $run did not finish"
+    exit 1
+  fi
+done
+if [ -s "$work/err" ]; then
+  cat "$work/err"
+  fail "the demo wrote to standard error"
+fi
+
+mailin=$work/build/demo-bbs/mail/mail.in
+if [ ! -f "$mailin" ]; then
+  fail "no import file"
+  exit 1
+fi
+
+# The import file: the earlier message, the reply where its end mark stood,
+# the reply's closing lines last; one reply only.
+earlier='SP QX0SYS @ QX0BBS < QX1ABD\r\nClub meeting\r\nThe club meets on Friday at eight.\r\n73 de Marie\r\n/EX\r\n'
+begins_with "$mailin" "${earlier}SP QX2DEF @ QX1BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7" ||
+  fail "mail.in does not hold the earlier message followed by the reply's first lines"
+ends_with "$mailin" '\r\n*** QX9ZZ not found.\r\n[ From WP @ QX0BBS ]\r\n\r\n/EX\r\n' ||
+  fail "mail.in does not end with the miss and the reply's closing lines, each ending in CR LF"
+# shellcheck disable=SC2094 # both only read
+tr -d '\032' <"$mailin" | cmp -s - "$mailin" || fail "mail.in still holds a byte 26"
+replies=$(grep -c 'WP Reply' "$mailin")
+[ "$replies" -eq 1 ] || fail "mail.in holds $replies replies after two runs, not 1"
+grep -q 'On 250921 QX1ABC @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield' "$mailin" ||
+  fail "the exact query for QX1ABC got no listing line"
+
+out=$work/out
+# The reply's closing lines on the console: signature, empty line, /EX, in a row.
+awk '$0 == "    [ From WP @ QX0BBS ]" { s = 1; next }
+     s == 1 && $0 == "" { s = 2; next }
+     s == 2 && $0 == "    /EX" { found = 1 }
+     { s = 0 }
+     END { exit found ? 0 : 1 }' "$out" ||
+  fail "the shown reply does not close with the signature, an empty line and /EX"
+grep -q '^    Total records written [1-9][0-9]*$' "$out" || fail "the builder's console lacks its total"
+has_line "$out" "    exit status 1 (1 is a complete run)"
+
+# The decoded records: three from WP UPDATE, two from WP AUTO-UPDATE, the bare
+# home BBSes expanded through the index, the three-character callsign passed over.
+has_line "$out" '    #0 date=2026-12-01 type="U" call="QX1ABC" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94000" name="Jean" qth="Springfield Gardens"'
+has_line "$out" '    #1 date=2026-12-02 type="U" call="QX3GHI" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94512" name="Paul" qth="Hillcrest"'
+has_line "$out" '    #2 date=2026-12-03 type="U" call="QX1ACE" home="QX0BBS.#NCA.CA.USA.NOAM" zip="" name="Tom" qth=""'
+has_line "$out" '    #3 date=2026-12-01 type="U" call="QX1ABC" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94000" name="Jean" qth=""'
+has_line "$out" '    #4 date=2026-12-04 type="U" call="QX4JKL" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94513" name="Kim" qth=""'
+has_line "$out" '    records: 5'
+
+if [ "$failures" -ne 0 ]; then
+  printf '\n%s checks failed; the demo said:\n' "$failures"
+  cat "$out"
+  exit 1
+fi
+echo "demo smoke test passed"
