@@ -1,0 +1,285 @@
+// wpdump on each kind of WP file, on cut and damaged files, and on indexes that
+// are unsorted or stale. Files are built field by field here.
+#include "tools/wpdump/wpdump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/endian.h"
+#include "formats/fixed_text.h"
+#include "formats/index_entry.h"
+#include "formats/update_record.h"
+#include "formats/wp_record.h"
+#include "tools/tests/tool_test_support.h"
+
+namespace {
+
+using namespace formats;
+
+struct Station {
+  std::string call, name;
+  int32_t time;
+  std::string home, zip, qth;
+};
+
+std::string wpRecord(const Station& s) {
+  unsigned char r[kWpRecordSize] = {};
+  putFieldText(r + kWpCallsignOffset, kWpCallsignWidth, s.call);
+  putFieldText(r + kWpNameOffset, kWpNameWidth, s.name);
+  encodeInt32(r + kWpTimeOffset, s.time);
+  putFieldText(r + kWpHomeBbsOffset, kWpHomeBbsWidth, s.home);
+  putFieldText(r + kWpZipOffset, kWpZipWidth, s.zip);
+  putFieldText(r + kWpQthOffset, kWpQthWidth, s.qth);
+  return std::string(reinterpret_cast<char*>(r), sizeof r);
+}
+
+std::string entry(std::string_view key, int32_t record) {
+  unsigned char e[kIndexEntrySize] = {};
+  std::memcpy(e, key.data(), key.size() < kKeySize ? key.size() : kKeySize);
+  encodeInt32(e + kKeySize, record);
+  return std::string(reinterpret_cast<char*>(e), sizeof e);
+}
+
+std::string entries(const std::vector<std::pair<std::string, int32_t>>& list) {
+  std::string s;
+  for (const auto& [key, record] : list) s += entry(key, record);
+  return s;
+}
+
+struct Dump {
+  int status;
+  std::string out, err;
+};
+
+class WpdumpTest : public ::testing::Test {
+ protected:
+  Dump dump(const std::string& name, const std::string& bytes, wpdump::Options options = {}) {
+    tooltest::writeFile(dir / name, bytes);
+    return dumpPath(dir / name, options);
+  }
+  Dump dumpPath(const std::string& path, const wpdump::Options& options) {
+    wpdump::Output output;
+    int status = wpdump::dumpFile(path, options, output);
+    return {status, output.out, output.err};
+  }
+  tooltest::TempDir dir;
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(WpdumpTest, DatabaseRecordsShowTheirFieldsCutEscapedAndDated) {
+  std::string db = wpRecord({"KA1ABCD", "J\x81rgen \"Jo\"", 803219640, "QX1BBS.#NCA.USA.NOAM", "94040", "C:\\QTH"}) +
+                   wpRecord({"", "", 0, "", "", ""});
+  // A callsign field holding K1AB, a NUL and the remains of a longer text reads as K1AB.
+  std::string third = wpRecord({"K1ABXYZ", "Al", -1, "QX1BBS", "1", "Here"});
+  third[4] = '\0';
+  Dump d = dump("wp.sys", db + third);
+  EXPECT_EQ(d.status, wpdump::kExitClean);
+  EXPECT_TRUE(has(d.out,
+                  "#0 call=\"KA1ABCD\" name=\"J\\x81rgen \\\"Jo\\\"\" date=1995-06-15 "
+                  "home=\"QX1BBS.#NCA.USA.NOAM\" zip=\"94040\" qth=\"C:\\\\QTH\"\n"))
+      << d.out;
+  EXPECT_TRUE(has(d.out, "#1 call=\"\" name=\"\" date=1970-01-01 home=\"\" zip=\"\" qth=\"\"\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "#2 call=\"K1AB\" name=\"Al\" date=1969-12-31 ")) << d.out;
+  EXPECT_TRUE(has(d.out, "\nrecords: 3\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "empty callsigns: 1\n")) << d.out;
+  EXPECT_FALSE(has(d.out, "partial"));
+}
+
+TEST_F(WpdumpTest, EveryCutOfADatabaseCountsWholeRecordsAndTheRest) {
+  std::string db;
+  for (int i = 0; i < 3; ++i) db += wpRecord({"K" + std::to_string(i) + "AB", "Al", 0, "", "", ""});
+  for (size_t size = db.size(); size-- > 0;) {
+    SCOPED_TRACE(size);
+    Dump d = dump("WP.SYS", db.substr(0, size));
+    size_t whole = size / kWpRecordSize, rest = size % kWpRecordSize;
+    EXPECT_TRUE(has(d.out, "records: " + std::to_string(whole) + "\n"));
+    EXPECT_EQ(has(d.out, "#" + std::to_string(whole - 1) + " "), whole > 0);
+    EXPECT_FALSE(has(d.out, "#" + std::to_string(whole) + " "));
+    EXPECT_EQ(has(d.out, "partial record at the end: " + std::to_string(rest) + " bytes"), rest > 0);
+    EXPECT_EQ(d.status, rest > 0 ? wpdump::kExitProblems : wpdump::kExitClean);
+  }
+}
+
+TEST_F(WpdumpTest, CallsignsNoIndexRunTakesAreCounted) {
+  std::string db = wpRecord({"K1AB", "", 0, "", "", ""}) + wpRecord({":K1AB", "", 0, "", "", ""}) +
+                   wpRecord({"[X", "", 0, "", "", ""}) + wpRecord({"\x8E" "1AB", "", 0, "", "", ""});
+  Dump d = dump("wp.sys", db);
+  EXPECT_TRUE(has(d.out, "callsigns no index run takes: 2 (first: record 1)\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "#3 call=\"\\x8E1AB\"")) << d.out;
+}
+
+TEST_F(WpdumpTest, AGoodIndexShowsItsEntriesAndRuns) {
+  std::string ndx = entries({{"", 4}, {"4X1AB", 2}, {"\x8E" "1AB", 9}, {"K1AB", 0}, {"K1ABC", 3}, {"k1ab", 1},
+                             {"ZL1AB", 5}});
+  Dump d = dump("wp_sys.ndx", ndx);
+  EXPECT_EQ(d.status, wpdump::kExitClean) << d.out;
+  EXPECT_TRUE(has(d.out, "#0 key=\"\" record=4 run=0\n#1 key=\"4X1AB\" record=2 run=0\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "#5 key=\"k1ab\" record=1 run=K\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "\nentries: 7\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "  0         3         0         2  yes\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "  A         0         -         -  -\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "  K         3         3         5  yes\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "  Z         1         6         6  yes\n")) << d.out;
+  // Lower-case and 0x80+ keys keep the runs ascending but not the whole file.
+  EXPECT_TRUE(has(d.out, "one ascending sequence, as the server's binary search needs: no, 2 breaks (first: entry 3)"))
+      << d.out;
+  EXPECT_TRUE(has(d.out, "entries outside every run: 0\n"));
+}
+
+TEST_F(WpdumpTest, DamagedIndexesNameTheirFirstFault) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string finding;
+  };
+  std::string dirtyKey = entry("K1AB", 0);
+  dirtyKey[5] = 'X';  // a byte behind the key's NUL
+  const Case cases[] = {
+      {"unsorted run", entries({{"K1ABC", 0}, {"K1AB", 1}}),
+       "  K         2         0         1  NO (1 times; first: entry 1 is not above entry 0)\n"},
+      {"repeated key", entries({{"A1A", 0}, {"K1AB", 0}, {"K1AB", 1}}),
+       "  K         2         1         2  NO (1 times; first: entry 2 is not above entry 1)\n"},
+      {"runs out of order", entries({{"K1AB", 0}, {"A1AB", 1}, {"B1AB", 2}}),
+       "entries out of run order: 1 (first: entry 1, run A after run K)\n"},
+      {"key outside every run", entries({{"A1AB", 0}, {":K1AB", 1}}), "entries outside every run: 1 (first: entry 1)\n"},
+      {"bytes after a NUL", entries({{"A1AB", 0}}) + dirtyKey, "keys with bytes after their NUL: 1 (first: entry 1)\n"},
+      {"negative record number", entries({{"A1AB", 0}, {"B1AB", -1}}), "negative record numbers: 1 (first: entry 1)\n"},
+      {"truncated", entries({{"A1AB", 0}}) + entry("B1AB", 1).substr(0, 4),
+       "partial entry at the end: 4 bytes (not an entry)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dump d = dump("wp_sys.ndx", c.bytes);
+    EXPECT_EQ(d.status, wpdump::kExitProblems);
+    EXPECT_TRUE(has(d.out, c.finding)) << d.out;
+  }
+}
+
+TEST_F(WpdumpTest, AStaleIndexNamesRecordsPastTheEndAndChangedCallsigns) {
+  std::string db = wpRecord({"A1AB", "", 0, "", "", ""}) + wpRecord({"B1AB", "", 0, "", "", ""}) + "tail";
+  tooltest::writeFile(dir / "wp.sys", db);
+  wpdump::Options withDb;
+  withDb.dbPath = dir / "wp.sys";
+
+  Dump fresh = dump("wp_sys.ndx", entries({{"A1AB", 0}, {"B1AB", 1}}), withDb);
+  EXPECT_EQ(fresh.status, wpdump::kExitClean) << fresh.out;
+  EXPECT_TRUE(has(fresh.out, "past the end of " + withDb.dbPath + " (2 records): 0\n")) << fresh.out;
+  EXPECT_TRUE(has(fresh.out, "keys that differ from their record's callsign: 0\n"));
+  EXPECT_FALSE(has(fresh.out, "stale"));
+
+  Dump stale = dump("wp_sys.ndx", entries({{"A1AB", 0}, {"B1AB", 0}, {"C1AB", 2}, {"D1AB", 7}}), withDb);
+  EXPECT_EQ(stale.status, wpdump::kExitProblems);
+  EXPECT_TRUE(has(stale.out, "(2 records): 2 (first: entry 2, record 2)\n")) << stale.out;
+  EXPECT_TRUE(has(stale.out, "keys that differ from their record's callsign: 1 (first: entry 1, record 0)\n"));
+  EXPECT_TRUE(has(stale.out, "the index is stale: run ndxbuild again\n"));
+
+  // Without --db nothing is known of the database.
+  Dump alone = dump("wp_sys.ndx", entries({{"A1AB", 0}, {"D1AB", 7}}));
+  EXPECT_EQ(alone.status, wpdump::kExitClean);
+  EXPECT_FALSE(has(alone.out, "past the end"));
+}
+
+TEST_F(WpdumpTest, UpdateRecordsShowTheirFields) {
+  unsigned char r[kUpdateRecordSize] = {};
+  encodeInt32(r + kUpdTimeOffset, 825552000);
+  r[kUpdTypeOffset] = 'U';
+  putFieldText(r + kUpdCallsignOffset, kUpdCallsignWidth, "K1AB");
+  putFieldText(r + kUpdHomeBbsOffset, kUpdHomeBbsWidth, "QX1BBS.#NCA.USA.NOAM");
+  putFieldText(r + kUpdZipOffset, kUpdZipWidth, "zip 9404");
+  r[kUpdNameOffset] = 0;  // "?" is stored as an empty text
+  r[kUpdNameOffset + 1] = 0;
+  putFieldText(r + kUpdQthOffset, kUpdQthWidth, "Palo Alto");
+  std::string one(reinterpret_cast<char*>(r), sizeof r);
+  std::string padded = one;
+  padded[5] = 1;
+
+  Dump d = dump("fbb.wp", one + padded + "xyz");
+  EXPECT_TRUE(has(d.out, "#0 date=1996-02-29 type=\"U\" call=\"K1AB\" home=\"QX1BBS.#NCA.USA.NOAM\" zip=\"zip 9404\" "
+                         "name=\"\" qth=\"Palo Alto\"\n"))
+      << d.out;
+  EXPECT_TRUE(has(d.out, "\nrecords: 2\npartial record at the end: 3 bytes (not a record)\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "records with bytes 4-5 not zero: 1 (first: record 1)\n")) << d.out;
+  EXPECT_EQ(d.status, wpdump::kExitProblems);
+}
+
+TEST_F(WpdumpTest, CsvHasAHeaderQuotedFieldsAndTheSummaryApart) {
+  wpdump::Options csv;
+  csv.csv = true;
+  Dump d = dump("wp.sys", wpRecord({"K1AB", " Al", 0, "QX1BBS", "1,2", "Say \"hi\""}), csv);
+  EXPECT_EQ(d.out, "record,call,name,time,date,home,zip,qth\n"
+                   "0,K1AB,\" Al\",0,1970-01-01,QX1BBS,\"1,2\",\"Say \"\"hi\"\"\"\n");
+  EXPECT_TRUE(has(d.err, "records: 1\n")) << d.err;
+
+  Dump ndx = dump("wp_sys.ndx", entries({{"K1AB", 0}}), csv);
+  EXPECT_EQ(ndx.out, "entry,key,record,run\n0,K1AB,0,K\n");
+}
+
+TEST_F(WpdumpTest, SummaryOnlyListsNoRecords) {
+  wpdump::Options summary;
+  summary.summaryOnly = true;
+  Dump d = dump("wp_sys.ndx", entries({{"K1AB", 0}, {"K1AC", 1}}), summary);
+  EXPECT_EQ(d.out.find("#"), std::string::npos) << d.out;
+  EXPECT_EQ(d.out.rfind("entries: 2\n", 0), 0u) << d.out;
+}
+
+TEST(WpdumpKind, TheNameTellsTheKindInAnyCase) {
+  using wpdump::Kind;
+  const std::pair<const char*, Kind> cases[] = {
+      {"wp.sys", Kind::kDatabase},     {"some/dir/WP.SYS", Kind::kDatabase}, {"Wp_Sys.Ndx", Kind::kIndex},
+      {"D:\\FBB\\FBB.WP", Kind::kUpdates}, {"wp.sys.bak", Kind::kUnknown},     {"wp_sys", Kind::kUnknown},
+      {"", Kind::kUnknown},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(wpdump::kindFromFileName(name), kind) << name;
+  EXPECT_EQ(wpdump::kindFromOption("index"), Kind::kIndex);
+  EXPECT_EQ(wpdump::kindFromOption("FBB.WP"), Kind::kUpdates);
+  EXPECT_EQ(wpdump::kindFromOption("ndx"), Kind::kUnknown);
+}
+
+TEST_F(WpdumpTest, KindOptionOverridesTheName) {
+  wpdump::Options asIndex;
+  asIndex.kind = wpdump::Kind::kIndex;
+  Dump d = dump("backup.bin", entries({{"K1AB", 3}}), asIndex);
+  EXPECT_EQ(d.status, wpdump::kExitClean);
+  EXPECT_TRUE(has(d.out, "#0 key=\"K1AB\" record=3 run=K\n"));
+}
+
+// The program itself: every bad input ends with a message and status 2.
+TEST_F(WpdumpTest, BadInputGetsAMessageAndStatusTwo) {
+  const std::string program = std::string(WP_BIN_DIR) + "/wpdump";
+  tooltest::writeFile(dir / "wp.sys", wpRecord({"K1AB", "", 0, "", "", ""}));
+  tooltest::writeFile(dir / "notes.txt", "hello");
+  ::mkdir((dir / "sub").c_str(), 0700);
+  ::mkdir((dir / "sub/wp_sys.ndx").c_str(), 0700);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "no file given"},
+      {{dir / "missing/wp.sys"}, "path not found (DOS error 3)"},
+      {{dir / "wp_sys.ndx"}, "file not found (DOS error 2)"},
+      {{dir / "notes.txt"}, "cannot tell what"},
+      {{"--kind", "bogus", dir / "wp.sys"}, "unknown kind \"bogus\""},
+      {{"--kind"}, "--kind needs a value"},
+      {{"--frobnicate", dir / "wp.sys"}, "unknown option --frobnicate"},
+      {{dir / "sub/wp_sys.ndx"}, "access denied"},
+      {{"--db", dir / "nothing.sys", "--kind", "index", dir / "wp.sys"}, "cannot open " + dir / "nothing.sys"},
+      {{"--db", dir / "wp.sys", dir / "wp.sys"}, "is no index"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    tooltest::RunResult r = tooltest::runProgram(program, c.args);
+    EXPECT_EQ(r.status, wpdump::kExitBadInput) << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  tooltest::RunResult ok = tooltest::runProgram(program, {dir / "wp.sys"});
+  EXPECT_EQ(ok.status, wpdump::kExitClean) << ok.err;
+  EXPECT_TRUE(has(ok.out, "#0 call=\"K1AB\""));
+}
+
+}  // namespace

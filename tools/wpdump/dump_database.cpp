@@ -1,0 +1,47 @@
+// wp.sys: one line per WpRecord with the fields the programs read.
+#include <cstring>
+
+#include "formats/wp_record.h"
+#include "tools/wpdump/dumps.h"
+#include "tools/wpdump/output.h"
+
+namespace wpdump {
+
+int dumpDatabase(RecordFile& file, const Options& options, Output& output) {
+  if (options.csv && !options.summaryOnly) putOut(output, "record,call,name,time,date,home,zip,qth\n");
+  int64_t records = 0, empty = 0, outside = 0, firstOutside = -1;
+  Line line{options.csv, {}};
+  auto visit = [&](const unsigned char* bytes, int64_t number) {
+    formats::WpRecord r;
+    std::memcpy(r.bytes, bytes, formats::kWpRecordSize);
+    ++records;
+    std::string_view call = formats::wpCallsign(r);
+    if (call.empty()) ++empty;
+    if (runOf(r.bytes[formats::kWpCallsignOffset]) < 0 && outside++ == 0) firstOutside = number;
+    if (options.summaryOnly) return;
+    int32_t time = formats::wpRecordTime(r);
+    beginLine(line, number);
+    addField(line, "call", call);
+    addField(line, "name", formats::wpName(r));
+    addField(line, "time", std::to_string(time), Field::kCsvOnly);
+    addField(line, "date", isoDate(time), Field::kValue);
+    addField(line, "home", formats::wpHomeBbs(r));
+    addField(line, "zip", formats::wpZip(r));
+    addField(line, "qth", formats::wpQth(r));
+    putLine(output, line);
+  };
+  size_t partial = 0;
+  if (!readRecords(file, formats::kWpRecordSize, visit, partial, output)) return kExitBadInput;
+
+  startSummary(options, output);
+  putSummary(options, output, "records: " + std::to_string(records));
+  if (partial > 0) {
+    putSummary(options, output, "partial record at the end: " + std::to_string(partial) + " bytes (not a record)");
+  }
+  putSummary(options, output, "empty callsigns: " + std::to_string(empty));
+  putSummary(options, output, "callsigns no index run takes: " +
+                                  countWithFirst(outside, "record " + std::to_string(firstOutside)));
+  return partial > 0 ? kExitProblems : kExitClean;
+}
+
+}  // namespace wpdump
