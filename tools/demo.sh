@@ -8,13 +8,23 @@
 # can also run in a scratch folder against binaries built elsewhere.
 set -eu
 
+# Plain lines out; echo would take the backslashes of DOS paths for escapes.
+say() {
+  printf '%s\n' "$*"
+}
+
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   say "usage: sh tools/demo.sh <build dir> [<bin dir>]" >&2
   exit 2
 fi
 mkdir -p "$1"
 build=$(cd "$1" && pwd -P)
-bin=$(cd "${2:-$build/bin}" && pwd -P)
+bin=${2:-$build/bin}
+if [ ! -d "$bin" ]; then
+  say "demo: no folder $bin; build first (make build)" >&2
+  exit 1
+fi
+bin=$(cd "$bin" && pwd -P)
 for program in wpgen ndxbuild dirserv; do
   if [ ! -x "$bin/$program" ]; then
     say "demo: $bin/$program is missing; build first (make build)" >&2
@@ -34,11 +44,6 @@ dos_path() {
 
 crlf() {
   for line in "$@"; do printf '%s\r\n' "$line"; done
-}
-
-# Plain lines out; echo would take the backslashes of DOS paths for escapes.
-say() {
-  printf '%s\n' "$*"
 }
 
 heading() {
