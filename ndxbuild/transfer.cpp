@@ -69,7 +69,14 @@ void closeInput() { host::closeFile(input); }
 void openOutput(const std::string& path) {
   outputHostPath = host::hostPath(path);
   tempHostPath = outputHostPath + ".tmp";
-  if (host::createHostFile(output, tempHostPath) != host::kOk) {
+  // The rename would replace an index we may not write, or fail only at the
+  // end on a folder of that name: an index that exists must open for writing,
+  // as emptying it in place would need. Opening without truncating keeps it.
+  host::File existing;
+  int existingError = host::openHostFile(existing, outputHostPath, host::Access::kReadWrite);
+  if (existingError == host::kOk) host::closeFile(existing);
+  if ((existingError != host::kOk && existingError != host::kFileNotFound) ||
+      host::createHostFile(output, tempHostPath) != host::kOk) {
     tempHostPath.clear();
     host::consoleOut(host::format("Unable to open %s for writing\n", path.c_str()));
     failFileAccess();

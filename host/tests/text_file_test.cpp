@@ -1,0 +1,108 @@
+// Text lines as the BBS writes them: CR ends a line, an LF right after it
+// belongs to that end, byte 26 ends the text, long lines are cut.
+#include "host/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Reads every line the file gives before its end, checking textAtEnd on the way.
+Lines readAllLines(const std::string& path) {
+  host::TextFile t;
+  EXPECT_EQ(host::openText(t, path), host::kOk);
+  Lines lines;
+  for (int guard = 0; guard < 100000; ++guard) {
+    bool atEnd = false;
+    EXPECT_EQ(host::textAtEnd(t, atEnd), host::kOk);
+    if (atEnd) break;
+    std::string line;
+    EXPECT_EQ(host::readLine(t, line), host::kOk);
+    lines.push_back(line);
+  }
+  // Reading past the end is no failure and gives empty lines.
+  for (int i = 0; i < 3; ++i) {
+    std::string line = "stale";
+    EXPECT_EQ(host::readLine(t, line), host::kOk);
+    EXPECT_EQ(line, "");
+    bool atEnd = false;
+    EXPECT_EQ(host::textAtEnd(t, atEnd), host::kOk);
+    EXPECT_TRUE(atEnd);
+  }
+  EXPECT_EQ(host::closeText(t), host::kOk);
+  return lines;
+}
+
+TEST(TextFile, LineEnds) {
+  const std::string cut255(255, 'x');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"no end on the last line", "A", {"A"}},
+      {"CR", "A\rB\r", {"A", "B"}},
+      {"CR LF", "A\r\nB\r\n", {"A", "B"}},
+      {"lone LF is ordinary", "A\nB\rC", {"A\nB", "C"}},
+      {"LF CR", "A\n\rB", {"A\n", "B"}},
+      {"LF before the first byte", "\nA\r", {"\nA"}},
+      {"only the first LF belongs to the CR", "A\r\n\nB\r", {"A", "\nB"}},
+      {"CR CR LF", "A\r\r\nB", {"A", "", "B"}},
+      {"empty lines", "\r\r\n\r", {"", "", ""}},
+      {"byte 26 ends the text", std::string("A\rB\x1a" "C\rD\r", 9), {"A", "B"}},
+      {"byte 26 first", std::string("\x1a" "A\r", 3), {}},
+      {"byte 26 after CR", std::string("A\r\x1a\nB", 5), {"A"}},
+      {"NUL and high bytes are ordinary", std::string("A\0\xff\r", 4), {std::string("A\0\xff", 3)}},
+      {"255 characters stay whole", cut255 + "\rB", {cut255, "B"}},
+      {"256 are cut to 255", cut255 + "y\rB", {cut255, "B"}},
+      {"the rest of a long line is skipped", cut255 + std::string(5000, 'z') + "\r\nB\r", {cut255, "B"}},
+      {"byte 26 in the skipped rest", cut255 + "zz\x1a" "B\r", {cut255}},
+  };
+  wptest::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir / "text.txt";
+    ASSERT_TRUE(wptest::writeFile(path, c.bytes));
+    EXPECT_EQ(readAllLines(path), c.lines) << c.name;
+  }
+}
+
+// The LF of a CR LF pair still belongs to the CR when the two lie in different
+// reads of the file, and a byte 26 is seen wherever a read ends.
+TEST(TextFile, LineEndsAcrossReads) {
+  wptest::TempDir dir;
+  const std::string path = dir / "text.txt";
+  for (size_t before = 4090; before <= 4100; ++before) {
+    std::string bytes(before, 'a');
+    bytes += "\r\nB\r";
+    bytes += std::string(8192 - bytes.size() % 4096, 'c');
+    bytes += "\x1a" "D\r";
+    ASSERT_TRUE(wptest::writeFile(path, bytes));
+    Lines lines = readAllLines(path);
+    ASSERT_EQ(lines.size(), 3u) << before;
+    EXPECT_EQ(lines[0], std::string(255, 'a'));
+    EXPECT_EQ(lines[1], "B") << before;
+    EXPECT_EQ(lines[2], std::string(255, 'c'));
+  }
+}
+
+TEST(TextFile, UnopenedAndMissingFiles) {
+  wptest::TempDir dir;
+  host::TextFile t;
+  EXPECT_EQ(host::openText(t, dir / "missing.txt"), host::kFileNotFound);
+  EXPECT_EQ(host::openText(t, dir / "nofolder/missing.txt"), host::kPathNotFound);
+  bool atEnd = false;
+  std::string line;
+  EXPECT_EQ(host::textAtEnd(t, atEnd), host::kFileNotOpen);
+  EXPECT_EQ(host::readLine(t, line), host::kFileNotOpen);
+  EXPECT_EQ(host::closeText(t), host::kFileNotOpen);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, whole-file reads and writes,
+// folder snapshots, capturing standard output, and running code or a program in
+// a child process with its output collected.
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wptest {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+inline std::string systemTempDir() {
+  const char* t = std::getenv("TMPDIR");
+  return (t != nullptr && *t != 0) ? t : "/tmp";
+}
+
+inline void removeTree(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    ::chmod(path.c_str(), 0700);
+    if (DIR* d = ::opendir(path.c_str())) {
+      std::vector<std::string> names;
+      while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+      }
+      ::closedir(d);
+      for (const std::string& n : names) removeTree(path + "/" + n);
+    }
+    ::rmdir(path.c_str());
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+// A fresh folder under the system temp folder, removed with all it holds.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = systemTempDir() + "/wp_test_XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+  }
+  ~TempDir() {
+    if (!path_.empty()) removeTree(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline bool writeFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+inline bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The whole file, or "<missing>" when it cannot be read.
+inline std::string readFile(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return "<missing>";
+  std::string out;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return out;
+}
+
+inline std::string readFd(int fd) {
+  std::string out;
+  ::lseek(fd, 0, SEEK_SET);
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  return out;
+}
+
+// Names in a folder, sorted, "." and ".." left out.
+inline std::vector<std::string> listFolder(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(path.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A short fingerprint of some bytes: their size and an FNV-1a hash.
+inline std::string fingerprint(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%zu bytes, %016llx", bytes.size(), static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// Every entry of a folder with a fingerprint of its bytes ("<folder>" for
+// folders), to show that a run changed nothing and left nothing behind.
+inline std::map<std::string, std::string> snapshot(const std::string& path) {
+  std::map<std::string, std::string> s;
+  for (const std::string& n : listFolder(path)) {
+    struct stat st;
+    std::string p = path + "/" + n;
+    bool isDir = ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    s[n] = isDir ? "<folder>" : fingerprint(readFile(p));
+  }
+  return s;
+}
+
+// Paths of the files this process holds open whose path begins with `prefix`
+// (an unlinked file shows as "... (deleted)").
+inline std::vector<std::string> openFilesUnder(const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& fd : listFolder("/proc/self/fd")) {
+    char target[4096];
+    ssize_t n = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    std::string t(target, static_cast<size_t>(n));
+    if (t.compare(0, prefix.size(), prefix) == 0) found.push_back(t);
+  }
+  return found;
+}
+
+// Collects what this process writes to standard output between start and take.
+class StdoutCapture {
+ public:
+  StdoutCapture() {
+    std::fflush(stdout);
+    file_ = std::tmpfile();
+    saved_ = ::dup(1);
+    ::dup2(::fileno(file_), 1);
+  }
+  ~StdoutCapture() { restore(); }
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+  std::string take() {
+    restore();
+    return text_;
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stdout);
+    ::dup2(saved_, 1);
+    ::close(saved_);
+    saved_ = -1;
+    text_ = readFd(::fileno(file_));
+    std::fclose(file_);
+  }
+  FILE* file_ = nullptr;
+  int saved_ = -1;
+  std::string text_;
+};
+
+struct ChildOptions {
+  bool unprivileged = false;  // run as nobody when we are root
+  long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, -1 for none
+  std::string workingDirectory;
+};
+
+struct ChildResult {
+  int status = -1;  // exit status, or -1 when the child did not exit normally
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// Takes root's privileges away for good; true on success.
+inline bool dropToNobody() {
+  if (::geteuid() != 0) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNoGroup) == 0 && ::setuid(kNobody) == 0;
+}
+
+// Runs `body` in a forked child with its standard output and error collected
+// through pipes (which no file size limit touches); the child exits with what
+// `body` returns unless `body` exits itself.
+inline ChildResult runInChild(const std::function<int()>& body, const ChildOptions& options = {}) {
+  ChildResult result;
+  int outPipe[2];
+  int errPipe[2];
+  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return result;
+  std::fflush(nullptr);  // nothing buffered may be written twice
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(120);
+    if (options.fileSizeLimit >= 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      struct rlimit rl;
+      rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+      if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(121);
+    }
+    if (options.unprivileged && !dropToNobody()) ::_exit(122);
+    int status = body();
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[65536];
+      ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const struct pollfd& f : fds) {
+    if (f.fd >= 0) ::close(f.fd);
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  return result;
+}
+
+// Runs a program with the given arguments (argv[0] is made from the path).
+inline ChildResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                              const ChildOptions& options = {}) {
+  return runInChild(
+      [&]() {
+        std::vector<std::string> all{program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        return 127;
+      },
+      options);
+}
+
+// Whether an unprivileged child can reach `path` with `mode` (access(2) bits);
+// tests that drop privileges skip when it cannot.
+inline bool nobodyCanAccess(const std::string& path, int mode) {
+  ChildOptions o;
+  o.unprivileged = true;
+  return runInChild([&]() { return ::access(path.c_str(), mode) == 0 ? 0 : 1; }, o).status == 0;
+}
+
+}  // namespace wptest
