@@ -29,6 +29,11 @@ bench_setup() {
   mkdir -p "$data"
 }
 
+# newer A B: A was changed after B (test's -nt is not POSIX).
+newer() {
+  [ -n "$(find "$1" -prune -newer "$2")" ]
+}
+
 bench_index() {
   find "$1" -maxdepth 1 -type f -iname wp_sys.ndx | head -n 1
 }
@@ -36,12 +41,12 @@ bench_index() {
 bench_prepare() {
   dir=$data/wp-$1
   mkdir -p "$dir"
-  if [ ! -f "$dir/wp.sys" ] || [ "$bin/wpgen" -nt "$dir/wp.sys" ]; then
+  if [ ! -f "$dir/wp.sys" ] || newer "$bin/wpgen" "$dir/wp.sys"; then
     rm -f "$dir"/*
     "$bin/wpgen" --count "$1" --seed "$bench_seed" "$dir/wp.sys" >&2 || return 2
   fi
   index=$(bench_index "$dir")
-  if [ -z "$index" ] || [ "$dir/wp.sys" -nt "$index" ] || [ "$bin/ndxbuild" -nt "$index" ]; then
+  if [ -z "$index" ] || newer "$dir/wp.sys" "$index" || newer "$bin/ndxbuild" "$index"; then
     # A complete run exits with status 1.
     status=0
     "$bin/ndxbuild" "$dir" >/dev/null || status=$?

@@ -25,40 +25,44 @@ fi
 . "$here/bench_data.sh"
 bench_setup "$1" || exit 2
 repeat=${BENCH_REPEAT:-5}
-sizes="100000 1000000"
 
 # field NAME "best=... maxrss_kb=..." -> the value
 field() {
   printf '%s\n' "$2" | tr ' ' '\n' | sed -n "s/^$1=//p"
 }
 
-# measure EXPECTED-STATUS PROGRAM ARGS... -> runstat's line; exit 2 when it fails
+# measure EXPECTED-STATUS PROGRAM ARGS... -> runstat's line; fails when a run does
 measure() {
   expect=$1
   shift
   "$bin/runstat" --repeat "$repeat" --expect "$expect" -- "$@" || {
     printf 'bench: %s failed\n' "$*" >&2
-    exit 2
+    return 2
   }
+}
+
+# bench_size N: prints the row for N stations; sets ndx_s, cat_s and peak_kb.
+bench_size() {
+  dir=$(bench_prepare "$1") || exit 2
+  bytes=$(wc -c <"$dir/wp.sys" | tr -d ' ')
+  gen=$(measure 0 "$bin/wpgen" --count "$1" --seed "$bench_seed" "$data/wpgen-scratch.sys") || exit 2
+  rm -f "$data/wpgen-scratch.sys"
+  cat_run=$(measure 0 cat "$dir/wp.sys") || exit 2
+  ndx_run=$(measure 1 "$bin/ndxbuild" "$dir") || exit 2
+  ndx_s=$(field best "$ndx_run")
+  cat_s=$(field best "$cat_run")
+  peak_kb=$(field maxrss_kb "$ndx_run")
+  awk -v n="$1" -v bytes="$bytes" -v gen="$(field best "$gen")" -v ndx="$ndx_s" -v peak="$peak_kb" -v cat="$cat_s" \
+    'BEGIN { printf "%10d %10.1f %10.3f %12.4f %9.1f %10.4f %10.2f\n",
+             n, bytes / 1e6, gen, ndx, peak / 1024, cat, ndx / cat }'
 }
 
 printf 'ndxbuild benchmark: best of %s runs each, wall time; peak is the resident memory of the process\n\n' "$repeat"
 printf '%10s %10s %10s %12s %9s %10s %10s\n' stations "wp.sys MB" "wpgen s" "ndxbuild s" "peak MB" "cat s" "ndx/cat"
-for n in $sizes; do
-  dir=$(bench_prepare "$n") || exit 2
-  bytes=$(wc -c <"$dir/wp.sys" | tr -d ' ')
-  gen=$(measure 0 "$bin/wpgen" --count "$n" --seed "$bench_seed" "$data/wpgen-scratch.sys")
-  rm -f "$data/wpgen-scratch.sys"
-  cat_run=$(measure 0 cat "$dir/wp.sys")
-  ndx_run=$(measure 1 "$bin/ndxbuild" "$dir")
-  ndx_s=$(field best "$ndx_run")
-  cat_s=$(field best "$cat_run")
-  peak_kb=$(field maxrss_kb "$ndx_run")
-  eval "ndx_s_$n=\$ndx_s cat_s_$n=\$cat_s peak_kb_$n=\$peak_kb"
-  awk -v n="$n" -v bytes="$bytes" -v gen="$(field best "$gen")" -v ndx="$ndx_s" -v peak="$peak_kb" -v cat="$cat_s" \
-    'BEGIN { printf "%10d %10.1f %10.3f %12.4f %9.1f %10.4f %10.2f\n",
-             n, bytes / 1e6, gen, ndx, peak / 1024, cat, ndx / cat }'
-done
+bench_size 100000
+ndx_small=$ndx_s
+bench_size 1000000
+ndx_large=$ndx_s cat_large=$cat_s peak_large=$peak_kb
 
 # check LABEL VALUE-TEXT OK(0/1)
 failed=0
@@ -66,18 +70,18 @@ check() {
   if [ "$3" -eq 1 ]; then verdict=PASS; else verdict=FAIL failed=1; fi
   printf '  %-38s %-14s %s\n' "$1" "$2" "$verdict"
 }
-# test AWK-CONDITION -> 1 or 0
+# holds AWK-CONDITION -> 1 or 0
 holds() {
   awk "BEGIN { print (($1) ? 1 : 0) }"
 }
 
 printf '\nTargets on 1,000,000 stations:\n'
-ratio=$(awk -v a="$ndx_s_1000000" -v b="$cat_s_1000000" 'BEGIN { printf "%.2f", a / b }')
-check "ndxbuild under 4 x cat time" "$ratio x" "$(holds "$ratio < 4")"
-peak_mb=$(awk -v k="$peak_kb_1000000" 'BEGIN { printf "%.1f", k / 1024 }')
-check "peak memory under 64 MB" "$peak_mb MB" "$(holds "$peak_kb_1000000 < 64 * 1024")"
-scaling=$(awk -v a="$ndx_s_1000000" -v b="$ndx_s_100000" 'BEGIN { printf "%.2f", a / b }')
-check "time(1M) / time(100k) at most 12" "$scaling" "$(holds "$scaling <= 12")"
+ratio=$(awk -v a="$ndx_large" -v b="$cat_large" 'BEGIN { printf "%.2f", a / b }')
+check "ndxbuild under 4 x cat time" "$ratio x" "$(holds "$ndx_large < 4 * $cat_large")"
+peak_mb=$(awk -v k="$peak_large" 'BEGIN { printf "%.1f", k / 1024 }')
+check "peak memory under 64 MB" "$peak_mb MB" "$(holds "$peak_large < 64 * 1024")"
+scaling=$(awk -v a="$ndx_large" -v b="$ndx_small" 'BEGIN { printf "%.2f", a / b }')
+check "time(1M) / time(100k) at most 12" "$scaling" "$(holds "$ndx_large <= 12 * $ndx_small")"
 
 printf '\nThe databases and their indexes stay in %s for the next benchmarks.\n' "$data"
 
