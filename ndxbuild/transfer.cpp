@@ -104,8 +104,10 @@ void flushOutput() {
 
 void closeOutput() {
   flushOutput();
-  host::closeFile(output);
-  if (host::renameHostFile(tempHostPath, outputHostPath) != host::kOk) {
+  // A close that fails may have lost written bytes: such an index must not
+  // take the old one's place, so it counts as a failed write.
+  if (host::closeFile(output) != host::kOk ||
+      host::renameHostFile(tempHostPath, outputHostPath) != host::kOk) {
     host::consoleOut("Unable to write to output file.\n");
     failFileAccess();
   }
