@@ -37,11 +37,11 @@ class ConfigTest : public ::testing::Test {
   void TearDown() override { (void)::chdir(home_.c_str()); }
 
   void read(const std::string& text) {
-    wptest::writeFile(dir_ / "init.srv", text);
+    qtest::writeFile(dir_ / "init.srv", text);
     readConfiguration();
   }
 
-  wptest::TempDir dir_;
+  qtest::TempDir dir_;
   std::string home_;
 };
 
@@ -96,8 +96,8 @@ TEST_F(ConfigTest, FewerThanFourteenLinesEndTheRunWithAReport) {
       text += full.substr(at, end - at) + "# comment\r\n\r\n";
       at = end;
     }
-    wptest::writeFile(dir_ / "init.srv", text);
-    wptest::ChildResult r = wptest::runInChild(dir_.path(), [] { readConfiguration(); });
+    qtest::writeFile(dir_ / "init.srv", text);
+    qtest::ChildResult r = qtest::runInChild(dir_.path(), [] { readConfiguration(); });
     EXPECT_NE(r.status, 0) << lines;
     EXPECT_NE(r.status, -1) << lines;
     EXPECT_EQ(r.out, "");
@@ -115,14 +115,14 @@ void writeTones() {
   for (const host::Tone& t : host::speakerRequests()) {
     text += std::to_string(t.hertz) + "/" + std::to_string(t.milliseconds) + " ";
   }
-  wptest::writeFile(tonesFile, text);
+  qtest::writeFile(tonesFile, text);
 }
 
 TEST_F(ConfigTest, NoConfigurationFileSoundsTheAlarmAndEndsWithZero) {
   struct stat st;
   if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
   tonesFile = dir_ / "tones";
-  wptest::ChildResult r = wptest::runInChild(dir_.path(), [] {
+  qtest::ChildResult r = qtest::runInChild(dir_.path(), [] {
     std::atexit(writeTones);
     readConfiguration();
     std::fprintf(stderr, "readConfiguration returned\n");
@@ -130,15 +130,15 @@ TEST_F(ConfigTest, NoConfigurationFileSoundsTheAlarmAndEndsWithZero) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(wptest::readFile(tonesFile), "220/200 110/400 0/0 ");
+  EXPECT_EQ(qtest::readFile(tonesFile), "220/200 110/400 0/0 ");
 }
 
 TEST_F(ConfigTest, AConfigurationFolderNamedInitSrvIsNoConfiguration) {
   // init.srv that cannot be opened as a file falls back like a missing one.
   struct stat st;
   if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
-  wptest::makeDirs(dir_ / "init.srv");
-  wptest::ChildResult r = wptest::runInChild(dir_.path(), [] {
+  qtest::makeDirs(dir_ / "init.srv");
+  qtest::ChildResult r = qtest::runInChild(dir_.path(), [] {
     readConfiguration();
     std::fprintf(stderr, "readConfiguration returned\n");
   });

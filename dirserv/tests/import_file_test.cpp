@@ -33,15 +33,15 @@ class ImportFileTest : public ::testing::Test {
     closeImportFile();
   }
 
-  wptest::TempDir dir_;
+  qtest::TempDir dir_;
   std::string path_;
 };
 
 TEST_F(ImportFileTest, CreatedWhenMissingThenAppendedTo) {
   append({"one", ""});
-  EXPECT_EQ(wptest::readFile(path_), "one\r\n\r\n");
+  EXPECT_EQ(qtest::readFile(path_), "one\r\n\r\n");
   append({"two"});
-  EXPECT_EQ(wptest::readFile(path_), "one\r\n\r\ntwo\r\n");
+  EXPECT_EQ(qtest::readFile(path_), "one\r\n\r\ntwo\r\n");
 }
 
 struct MarkCase {
@@ -62,15 +62,15 @@ TEST_F(ImportFileTest, EndMarkWithinTheLast128BytesIsCutAtTheFirst) {
       {"\x1a" + text + "\x1a", "\x1a" + text},                             // one further back stays
   };
   for (const MarkCase& c : cases) {
-    wptest::writeFile(path_, c.before);
+    qtest::writeFile(path_, c.before);
     append({"REPLY"});
-    EXPECT_EQ(wptest::readFile(path_), c.after + "REPLY\r\n") << c.before.size();
+    EXPECT_EQ(qtest::readFile(path_), c.after + "REPLY\r\n") << c.before.size();
   }
 }
 
 TEST_F(ImportFileTest, LineEndsAndEndMarksInsideATextBecomeBlanks) {
   append({"a\rb\nc\x1a" "d\r\n", "\xff\x01\t"});
-  EXPECT_EQ(wptest::readFile(path_), std::string("a b c d  \r\n\xff\x01\t\r\n"));
+  EXPECT_EQ(qtest::readFile(path_), std::string("a b c d  \r\n\xff\x01\t\r\n"));
 }
 
 TEST_F(ImportFileTest, FailedWriteLeavesOnlyWholeLines) {
@@ -78,8 +78,8 @@ TEST_F(ImportFileTest, FailedWriteLeavesOnlyWholeLines) {
   // and the lines before the failing one stay, nothing of that line does.
   const std::string before = "OLD MESSAGE\r\n/EX\r\n";
   for (long failing = 1; failing <= 3; ++failing) {
-    wptest::writeFile(path_, before);
-    wptest::ChildResult r = wptest::runInChild(dir_.path(), [&] {
+    qtest::writeFile(path_, before);
+    qtest::ChildResult r = qtest::runInChild(dir_.path(), [&] {
       openImportFile();
       host::injectFault(failing, ENOSPC);
       writeReplyLine("first");
@@ -92,16 +92,16 @@ TEST_F(ImportFileTest, FailedWriteLeavesOnlyWholeLines) {
     std::string expected = before;
     const char* lines[] = {"first\r\n", "second\r\n"};
     for (long i = 1; i < failing; ++i) expected += lines[i - 1];
-    EXPECT_EQ(wptest::readFile(path_), expected) << failing;
+    EXPECT_EQ(qtest::readFile(path_), expected) << failing;
   }
 }
 
 TEST_F(ImportFileTest, LineCutShortByTheFileSizeLimitIsTakenBack) {
   // A real short write: the size limit lets three bytes of "second" through.
   const std::string before = "OLD\r\n";
-  wptest::writeFile(path_, before);
+  qtest::writeFile(path_, before);
   const rlim_t limit = before.size() + 10;
-  wptest::ChildResult r = wptest::runInChild(dir_.path(), [&] {
+  qtest::ChildResult r = qtest::runInChild(dir_.path(), [&] {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl = {limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &rl);
@@ -110,7 +110,7 @@ TEST_F(ImportFileTest, LineCutShortByTheFileSizeLimitIsTakenBack) {
     writeReplyLine("second");
   });
   EXPECT_EQ(r.status, 101);
-  EXPECT_EQ(wptest::readFile(path_), before + "first\r\n");
+  EXPECT_EQ(qtest::readFile(path_), before + "first\r\n");
 }
 
 TEST_F(ImportFileTest, OpenFailures) {
@@ -118,14 +118,14 @@ TEST_F(ImportFileTest, OpenFailures) {
     std::string path;
     int status;
   };
-  wptest::makeDirs(dir_ / "folder");
+  qtest::makeDirs(dir_ / "folder");
   const Case cases[] = {
       {dir_ / "missing/mail.in", 3},  // a missing folder is no missing file
       {dir_ / "folder", 5},           // a folder is no file
   };
   for (const Case& c : cases) {
     server().importFilePath = c.path;
-    wptest::ChildResult r = wptest::runInChild(dir_.path(), [] { openImportFile(); });
+    qtest::ChildResult r = qtest::runInChild(dir_.path(), [] { openImportFile(); });
     EXPECT_EQ(r.status, c.status) << c.path;
     EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
   }

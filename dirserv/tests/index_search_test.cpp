@@ -16,7 +16,7 @@
 namespace dirserv {
 namespace {
 
-using wptest::Station;
+using qtest::Station;
 
 // Stations whose QTH is their entry number, so a listing line tells which
 // entry it came from.
@@ -43,15 +43,15 @@ class IndexSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetServer();
-    wptest::makeDirs(dir_ / "wp");
+    qtest::makeDirs(dir_ / "wp");
     server().wpDirectory = dir_.path() + "\\WP\\";  // names are matched without regard to case
     server().importFilePath = dir_ / "reply.txt";
   }
 
   void useIndex(const std::vector<std::string>& keys) {
     std::vector<Station> stations = stationsWithKeys(keys);
-    wptest::writeFile(dir_ / "wp/wp.sys", wptest::wpSysBytes(stations));
-    wptest::writeFile(dir_ / "wp/wp_sys.ndx", wptest::indexOf(stations));
+    qtest::writeFile(dir_ / "wp/wp.sys", qtest::wpSysBytes(stations));
+    qtest::writeFile(dir_ / "wp/wp_sys.ndx", qtest::indexOf(stations));
   }
 
   bool exact(const std::string& key) {
@@ -71,7 +71,7 @@ class IndexSearchTest : public ::testing::Test {
     rangeListing();
     closeImportFile();
     std::vector<int> numbers;
-    std::istringstream lines(wptest::readFile(s.importFilePath));
+    std::istringstream lines(qtest::readFile(s.importFilePath));
     std::string line;
     while (std::getline(lines, line)) {
       numbers.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));
@@ -85,7 +85,7 @@ class IndexSearchTest : public ::testing::Test {
     return v;
   }
 
-  wptest::TempDir dir_;
+  qtest::TempDir dir_;
 };
 
 // Index of the edge cases: 0: empty key, 1: G0ABC, ..., 6: ZZ9ZZ.

@@ -10,7 +10,7 @@
 namespace dirserv {
 namespace {
 
-using wptest::Station;
+using qtest::Station;
 
 struct LineCase {
   Station station;
@@ -30,25 +30,25 @@ TEST(ListingLineTest, Forms) {
       {{"K1AB", "B", "n", "z", "q", 946684800}, "On 000101 K1AB @ B zip z n q"},
   };
   for (const LineCase& c : cases) {
-    EXPECT_EQ(listingLineText(wptest::makeRecord(c.station), "K1"), c.line);
+    EXPECT_EQ(listingLineText(qtest::makeRecord(c.station), "K1"), c.line);
   }
 }
 
 TEST(ListingLineTest, FullWidthFieldsAndBytesBehindTheirEnd) {
   // Every field at full width has no NUL: the longest line, 121 characters.
   Station full{"K1ABCDE", std::string(41, 'H'), std::string(13, 'N'), std::string(9, 'Z'), std::string(31, 'Q')};
-  std::string line = listingLineText(wptest::makeRecord(full), "K1");
+  std::string line = listingLineText(qtest::makeRecord(full), "K1");
   EXPECT_EQ(line.size(), 121u);
   EXPECT_EQ(line, "On 950615 K1ABCDE @ " + full.homeBbs + " zip " + full.zip + " " + full.name + " " + full.qth);
 
   // A field's text ends at its first NUL, whatever follows it; the blocks of
   // the same width further on in the record are never read.
-  formats::WpRecord r = wptest::makeRecord(Station{"K1AB", "W1BBS", "Al", "02134", "Boston"});
+  formats::WpRecord r = qtest::makeRecord(Station{"K1AB", "W1BBS", "Al", "02134", "Boston"});
   r.bytes[formats::kWpCallsignOffset + 5] = 'X';
   r.bytes[formats::kWpNameOffset + 3] = 'Y';
-  wptest::putField(r, formats::kWpHomeBbsOffset + formats::kWpHomeBbsWidth, 41, "NOT THIS");
-  wptest::putField(r, formats::kWpZipOffset + formats::kWpZipWidth, 9, "NOT THIS");
-  wptest::putField(r, formats::kWpQthOffset + formats::kWpQthWidth, 31, "NOT THIS");
+  qtest::putField(r, formats::kWpHomeBbsOffset + formats::kWpHomeBbsWidth, 41, "NOT THIS");
+  qtest::putField(r, formats::kWpZipOffset + formats::kWpZipWidth, 9, "NOT THIS");
+  qtest::putField(r, formats::kWpQthOffset + formats::kWpQthWidth, 31, "NOT THIS");
   EXPECT_EQ(listingLineText(r, "K1"), "On 950615 K1AB @ W1BBS zip 02134 Al Boston");
 }
 
