@@ -1,15 +1,17 @@
 #!/bin/sh
-# The server's query benchmark: not written yet. run_bench.sh calls it last.
+# The server's query mode on the 1,000,000-station database: one run answering
+# 50 exact keys and one answering 50 prefix keys, each timed against starting
+# a trivial program in the same run. run_bench.sh calls it last.
 #
 #   sh bench/query_bench.sh <build dir>
 #
-# What it gets to work with: bench_prepare 1000000 (bench/bench_data.sh) gives
-# <build>/bench-data/wp-1000000 holding wp.sys and its index, already made by
-# run_bench.sh (or made here when missing), and $bin/runstat measures a run
-# (best wall time, peak memory). A query run also needs an init.srv and a
-# message file laid out around that folder, as tools/demo.sh does.
+# Each figure is runstat's best wall time (fork, exec, wait) over
+# $QUERY_REPEAT runs (200 unless set), taken in $QUERY_PASSES passes (3) that
+# take turns between the programs, so that a slow spell of the machine falls
+# on all of them; the best pass counts. Target: a 50-exact-key reply costs
+# under 3 x a /bin/true start.
 #
-# Exit status: as run_bench.sh: 0 targets met, 1 a target missed, 2 cannot run.
+# Exit status: as run_bench.sh: 0 target met, 1 target missed, 2 cannot run.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd -P)
 if [ $# -ne 1 ]; then
@@ -18,5 +20,91 @@ if [ $# -ne 1 ]; then
 fi
 . "$here/bench_data.sh"
 bench_setup "$1" || exit 2
+repeat=${QUERY_REPEAT:-200}
+passes=${QUERY_PASSES:-3}
+if [ ! -x "$bin/dirserv" ]; then
+  printf 'bench: %s is missing; build first (make build)\n' "$bin/dirserv" >&2
+  exit 2
+fi
 
-printf '\nServer queries: no benchmark yet (bench/query_bench.sh).\n'
+wpdir=$(bench_prepare 1000000) || exit 2
+index=$(bench_index "$wpdir")
+
+# A BBS tree whose SYSTEM\WP is the database's folder.
+bbs=$data/query-bbs
+rm -rf "$bbs"
+mkdir -p "$bbs/system"
+ln -s "$wpdir" "$bbs/system/wp"
+printf 'Q0BNCH.BENCH\r\n2\r\n3\r\n4\r\n%s\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n%s\r\n' \
+  "$bbs/system" "$bbs/mail.in" >"$bbs/init.srv"
+
+# 50 keys from the index, spread over it: callsigns of capitals and digits, at
+# least four long. The prefix keys are their first four characters and "*".
+entries=$(($(wc -c <"$index") / 10))
+: >"$bbs/keys"
+i=1
+while [ "$(wc -l <"$bbs/keys")" -lt 50 ] && [ $i -lt 5000 ]; do
+  key=$(dd if="$index" bs=10 skip=$((i * 19997 % entries)) count=1 2>/dev/null | head -c 6 | tr -d '\000')
+  case "$key" in
+    *[!A-Z0-9]* | "" | ? | ?? | ???) ;;
+    *) grep -qx "$key" "$bbs/keys" || printf '%s\n' "$key" >>"$bbs/keys" ;;
+  esac
+  i=$((i + 1))
+done
+head='SP WP < Q0USER\r\nquery\r\nR:260101/0000Z @:Q0BBS.BENCH\r\n'
+{ printf "$head"; sed 's/$/\r/' "$bbs/keys"; } >"$bbs/exact.msg"
+{ printf "$head"; cut -c1-4 "$bbs/keys" | sed 's/$/*\r/'; } >"$bbs/prefix.msg"
+
+cd "$bbs"
+for m in exact prefix; do
+  rm -f mail.in
+  "$bin/dirserv" $m.msg || { printf 'bench: dirserv failed on %s\n' "$bbs/$m.msg" >&2; exit 2; }
+  lines=$(($(wc -l <mail.in) - 6))
+  eval "lines_$m=\$lines"
+done
+
+# A trivial C++ program linked as the server is, for a second baseline.
+trivial=$data/trivial-static
+if [ ! -x "$trivial" ]; then
+  printf '#include <string>\nint main(int c, char**) { return int(std::string(c, 0).size()) - c; }\n' |
+    ${CXX:-c++} -O2 -static -x c++ - -o "$trivial" 2>/dev/null || trivial=""
+fi
+
+best() {  # best NAME SECONDS: keeps the smaller in best_NAME
+  eval "old=\${best_$1:-}"
+  if [ -z "$old" ] || awk -v a="$2" -v b="$old" 'BEGIN { exit !(a < b) }'; then eval "best_$1=\$2"; fi
+}
+run() {  # run NAME PROGRAM ARGS...
+  name=$1
+  shift
+  rm -f mail.in
+  line=$("$bin/runstat" --repeat "$repeat" -- "$@") || { printf 'bench: %s failed\n' "$*" >&2; exit 2; }
+  best "$name" "$(printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^best=//p')"
+}
+p=0
+while [ $p -lt "$passes" ]; do
+  run true /bin/true
+  [ -n "$trivial" ] && run trivial "$trivial"
+  run exact "$bin/dirserv" exact.msg
+  run prefix "$bin/dirserv" prefix.msg
+  p=$((p + 1))
+done
+rm -f mail.in
+
+us() { awk -v s="$1" 'BEGIN { printf "%8.0f us", s * 1e6 }'; }
+x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%6.2f x", a / b }'; }
+printf '\nServer queries on %s index entries: best of %s runs, wall time of fork, exec and wait\n' "$entries" \
+  "$((repeat * passes))"
+printf '  %-36s %s\n' "/bin/true" "$(us "$best_true")"
+[ -n "$trivial" ] && printf '  %-36s %s  %s /bin/true\n' "trivial C++ program, linked static" \
+  "$(us "$best_trivial")" "$(x "$best_trivial" "$best_true")"
+printf '  %-36s %s  %s /bin/true\n' "50 exact keys ($lines_exact lines)" "$(us "$best_exact")" \
+  "$(x "$best_exact" "$best_true")"
+printf '  %-36s %s  %s /bin/true\n' "50 prefix keys ($lines_prefix lines)" "$(us "$best_prefix")" \
+  "$(x "$best_prefix" "$best_true")"
+if awk -v a="$best_exact" -v b="$best_true" 'BEGIN { exit !(a < 3 * b) }'; then
+  printf '  %-36s PASS\n' "50 exact keys under 3 x /bin/true"
+  exit 0
+fi
+printf '  %-36s FAIL\n' "50 exact keys under 3 x /bin/true"
+exit 1

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "host/dos_error.h"
 #include "host/fault.h"
@@ -34,19 +35,34 @@ int dosErrorFromIo(int err, int fallback) {
   }
 }
 
+// Opens without the fault seam: -1 and errno set on failure, or -2 for a
+// folder opened for reading.
+int openRaw(const std::string& hp, int flags) {
+  int fd = ::open(hp.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  // A folder is no file to DOS either. Opening one for writing already fails
+  // (EISDIR, access denied); only a read-only open needs the test.
+  struct stat st;
+  if ((flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -2;
+  }
+  return fd;
+}
+
+int finishOpen(File& f, const std::string& hp, int fd) {
+  f.path = hp;
+  if (fd == -2) return kAccessDenied;
+  if (fd < 0) return dosErrorFromOpen(errno, hp.c_str());
+  f.fd = fd;
+  return kOk;
+}
+
 int openWith(File& f, const std::string& hp, int flags) {
   f.fd = -1;
   f.path = hp;
   if (int err = takeFault()) return dosErrorFromOpen(err, hp.c_str());
-  int fd = ::open(hp.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return dosErrorFromOpen(errno, hp.c_str());
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kAccessDenied;  // a folder is no file to DOS either
-  }
-  f.fd = fd;
-  return kOk;
+  return finishOpen(f, hp, openRaw(hp, flags));
 }
 
 }  // namespace
@@ -56,7 +72,24 @@ int openHostFile(File& f, const std::string& hp, Access access) {
 }
 
 int openFile(File& f, std::string_view dosPath, Access access) {
-  return openHostFile(f, hostPath(dosPath), access);
+  int flags = access == Access::kRead ? O_RDONLY : O_RDWR;
+  f.fd = -1;
+  std::string folder, name;
+  if (!hostFolderAndName(dosPath, folder, name)) return openWith(f, hostPath(dosPath), flags);
+  f.path = folder + name;
+  if (int err = takeFault()) return dosErrorFromOpen(err, f.path.c_str());
+  // The usual spellings are tried by opening them, which spares a look-up of
+  // the name before each open; the folder is scanned only when none is there.
+  int fd = openRaw(f.path, flags);
+  if (fd != -1 || errno != ENOENT) return finishOpen(f, f.path, fd);
+  std::vector<std::string> spellings = usualSpellings(name);
+  for (size_t n = 1; n < spellings.size(); ++n) {
+    std::string hp = folder + spellings[n];
+    fd = openRaw(hp, flags);
+    if (fd != -1 || errno != ENOENT) return finishOpen(f, hp, fd);
+  }
+  std::string hp = hostPath(dosPath);
+  return finishOpen(f, hp, openRaw(hp, flags));
 }
 
 int createHostFile(File& f, const std::string& hp) {

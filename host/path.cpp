@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -27,58 +29,160 @@ bool sameIgnoringCase(const char* a, std::string_view b) {
   return true;
 }
 
-// The entry of `dir` that matches `name` without regard to case, or `name`
-// itself when none does. The first match in directory order wins.
-std::string matchInDirectory(const std::string& dir, std::string_view name) {
+// The entry of `dir` that matches `name` without regard to case, if any. The
+// first match in directory order wins. `readable` tells whether the folder
+// could be read at all.
+bool matchInDirectory(const std::string& dir, std::string_view name, std::string& found, bool& readable) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return std::string(name);
-  std::string found(name);
+  readable = d != nullptr;
+  if (d == nullptr) return false;
+  bool matched = false;
   while (dirent* e = ::readdir(d)) {
     if (sameIgnoringCase(e->d_name, name)) {
       found = e->d_name;
+      matched = true;
       break;
     }
   }
   ::closedir(d);
-  return found;
+  return matched;
+}
+
+enum class Step { kFound, kMissing, kFolderUnreadable };
+
+// Appends `part` to the folder path `out` (empty or ending in "/") in the
+// spelling its folder holds: the exact name, else the name in capitals or in
+// small letters (the usual DOS spellings, one look-up each), else the first
+// entry that matches without regard to case. A name not found keeps its
+// spelling.
+Step appendComponent(std::string& out, std::string_view part) {
+  if (part == "." || part == "..") {
+    out += part;
+    return Step::kFound;
+  }
+  std::string candidate = out + std::string(part);
+  if (exists(candidate)) {
+    out = candidate;
+    return Step::kFound;
+  }
+  std::vector<std::string> spellings = usualSpellings(part);
+  for (size_t n = 1; n < spellings.size(); ++n) {
+    if (exists(out + spellings[n])) {
+      out += spellings[n];
+      return Step::kFound;
+    }
+  }
+  std::string found;
+  bool readable = false;
+  if (matchInDirectory(out, part, found, readable)) {
+    out += found;
+    return Step::kFound;
+  }
+  out += part;
+  return readable ? Step::kMissing : Step::kFolderUnreadable;
+}
+
+// Folders of absolute paths resolved before, by the folder part as given. The server opens its few files in the same
+// folders again and again, and resolving a folder costs a look-up for each of
+// its components. Only folders that were found are kept; an entry is dropped
+// when its folder cannot be read any more, so a folder that went away or was
+// renamed is resolved afresh. File names are always looked up anew.
+std::unordered_map<std::string, std::string>& folderCache() {
+  static auto* cache = new std::unordered_map<std::string, std::string>;
+  return *cache;
+}
+
+struct Resolved {
+  std::string folder;  // "", "/" or a host folder path ending in "/"
+  std::string name;    // the last component as given; empty when there is none
+  bool foldersFound = true;
+  std::string cacheKey;  // empty when the folder is not to be cached
+  bool fromCache = false;
+};
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Resolves all components of a DOS path but the last.
+Resolved resolveFolders(std::string_view dos) {
+  if (dos.size() >= 2 && dos[1] == ':' &&
+      ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
+    dos.remove_prefix(2);
+  }
+  bool absolute = !dos.empty() && isSeparator(dos[0]);
+  size_t end = dos.size();
+  while (end > 0 && isSeparator(dos[end - 1])) --end;
+  size_t start = end;
+  while (start > 0 && !isSeparator(dos[start - 1])) --start;
+
+  Resolved r;
+  r.folder = absolute ? "/" : "";
+  r.name = std::string(dos.substr(start, end - start));
+  std::string_view folders = dos.substr(0, start);
+  size_t i = 0;
+  while (i < folders.size() && isSeparator(folders[i])) ++i;
+  if (i == folders.size()) return r;  // no folder components
+  if (absolute) {
+    r.cacheKey = std::string(folders);
+    auto hit = folderCache().find(r.cacheKey);
+    if (hit != folderCache().end()) {
+      r.folder = hit->second;
+      r.fromCache = true;
+      return r;
+    }
+  }
+  while (i < folders.size()) {
+    size_t j = i;
+    while (j < folders.size() && !isSeparator(folders[j])) ++j;
+    if (j > i) {
+      std::string_view part = folders.substr(i, j - i);
+      if (r.foldersFound) {
+        // Once a folder is missing, nothing below it can exist.
+        r.foldersFound = appendComponent(r.folder, part) == Step::kFound;
+      } else {
+        r.folder += part;
+      }
+      r.folder += '/';
+    }
+    i = j + 1;
+  }
+  if (r.foldersFound && !r.cacheKey.empty()) folderCache()[r.cacheKey] = r.folder;
+  return r;
 }
 
 }  // namespace
 
 std::string hostPath(std::string_view dos) {
-  if (dos.size() >= 2 && dos[1] == ':' &&
-      ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z'))) {
-    dos.remove_prefix(2);
+  Resolved r = resolveFolders(dos);
+  if (r.name.empty()) return r.folder.empty() ? "." : r.folder;  // an empty relative path is the current folder
+  if (!r.foldersFound) return r.folder + r.name;
+  std::string out = r.folder;
+  if (appendComponent(out, r.name) == Step::kFolderUnreadable && r.fromCache) {
+    folderCache().erase(r.cacheKey);
+    return hostPath(dos);
   }
-  bool absolute = !dos.empty() && (dos[0] == '\\' || dos[0] == '/');
+  return out;
+}
 
-  std::vector<std::string_view> parts;
-  size_t i = 0;
-  while (i < dos.size()) {
-    size_t j = i;
-    while (j < dos.size() && dos[j] != '\\' && dos[j] != '/') ++j;
-    if (j > i) parts.push_back(dos.substr(i, j - i));
-    i = j + 1;
-  }
+bool hostFolderAndName(std::string_view dos, std::string& folder, std::string& name) {
+  Resolved r = resolveFolders(dos);
+  if (r.name.empty() || !r.foldersFound || r.name == "." || r.name == "..") return false;
+  folder = std::move(r.folder);
+  name = std::move(r.name);
+  return true;
+}
 
-  std::string out = absolute ? "/" : "";
-  bool resolving = true;  // once a component is missing, nothing below it can exist
-  for (size_t k = 0; k < parts.size(); ++k) {
-    std::string_view part = parts[k];
-    std::string dir = out.empty() ? "." : out;
-    std::string candidate = out + std::string(part);
-    std::string name(part);
-    if (resolving && part != "." && part != "..") {
-      if (!exists(candidate)) {
-        name = matchInDirectory(dir, part);
-        candidate = out + name;
-        if (!exists(candidate)) resolving = false;
-      }
+std::vector<std::string> usualSpellings(std::string_view name) {
+  std::vector<std::string> out{std::string(name)};
+  for (bool upper : {true, false}) {
+    std::string spelled(name);
+    for (char& c : spelled) {
+      if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
-    out = candidate;
-    if (k + 1 < parts.size()) out += '/';
+    bool seen = false;
+    for (const std::string& o : out) seen = seen || o == spelled;
+    if (!seen) out.push_back(spelled);
   }
-  if (out.empty()) out.push_back('.');  // an empty relative path is the current folder
   return out;
 }
 

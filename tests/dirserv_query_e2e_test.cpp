@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ class QueryE2eTest : public ::testing::Test {
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(121);
       }
       if (options.openFileLimit >= 0) {
+        // A leak check at exit needs files of its own, which the limit denies.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string opts = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", opts.c_str(), 1);
         rlim_t n = static_cast<rlim_t>(options.openFileLimit);
         struct rlimit rl = {n, n};
         if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) ::_exit(122);
