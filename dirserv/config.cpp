@@ -74,7 +74,7 @@ void readConfiguration() {
       s.importFilePath = line;
     }
   }
-  host::closeText(file);
+  check(host::closeText(file), name);
 }
 
 }  // namespace dirserv

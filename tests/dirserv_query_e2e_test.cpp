@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,20 @@ class QueryE2eTest : public ::testing::Test {
   }
 
   std::string reply() { return qtest::readFile(importPath_); }
+
+  // Every file of the tree but the import file, with its bytes: a failed run
+  // must leave all of them as they were and add none.
+  std::string otherFiles() {
+    std::string all;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir_.path(), ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      std::string path = it->path().string();
+      if (path == importPath_ || !it->is_regular_file(ec)) continue;
+      all += path + "\n" + qtest::readFile(path) + "\n";
+    }
+    return all;
+  }
 
   qtest::TempDir dir_;
   qtest::TempDir scratch_;
@@ -303,7 +318,9 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
     if (what == "index") ::rename((dir_ / "system/wp/wp_sys.ndx").c_str(), (dir_ / "away").c_str());
     if (what == "wp folder") ::rename((dir_ / "system/wp").c_str(), (dir_ / "away").c_str());
     if (what == "import folder") ::rename((dir_ / "mail").c_str(), (dir_ / "away").c_str());
+    const std::string before = otherFiles();
     expectFailure(run(args), c.status, c.file);
+    EXPECT_EQ(otherFiles(), before);
     if (c.written == noReply) {
       EXPECT_FALSE(qtest::fileExists(importPath_));
     } else {
@@ -324,14 +341,18 @@ TEST_F(QueryE2eTest, RecordPastTheEndOfTheDatabaseIsAFailedRead) {
   std::vector<qtest::Entry> entries = {{"G0ABC", 0}, {"K1AA", 1}, {"K1AB", 9}, {"K2XY", 5}};
   qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexBytes(entries));
   writeMessage("K1AA\r\nK1AB\r\nK2XY\r\n");
+  const std::string before = otherFiles();
   expectFailure(run(), 100, "wp.sys");
   EXPECT_EQ(reply(), kHeadNoRoute + kK1aa);  // cut where the failure came
+  EXPECT_EQ(otherFiles(), before);
 }
 
 TEST_F(QueryE2eTest, FullImportFileIsAFailedWrite) {
   writeConfig(dosPath(dir_ / "SYSTEM"), "/dev/full");
   writeMessage("K1AA\r\n");
+  const std::string before = otherFiles();
   expectFailure(run(), 101, "/dev/full");
+  EXPECT_EQ(otherFiles(), before);
 }
 
 TEST_F(QueryE2eTest, FileSizeLimitLeavesTheEarlierContentAndWholeLines) {
@@ -342,8 +363,10 @@ TEST_F(QueryE2eTest, FileSizeLimitLeavesTheEarlierContentAndWholeLines) {
   writeMessage("K1AB\r\nK1AA\r\nK2XY\r\n");
   RunOptions o;
   o.fileSizeLimit = static_cast<long>(before.size() + kHeadNoRoute.size() + kK1ab.size() + 20);
+  const std::string others = otherFiles();
   expectFailure(run({"msg.txt"}, o), 101, "MAIL.IN");
   EXPECT_EQ(reply(), before + kHeadNoRoute + kK1ab);
+  EXPECT_EQ(otherFiles(), others);
 }
 
 TEST_F(QueryE2eTest, TooManyOpenFiles) {
