@@ -24,9 +24,10 @@ struct IndexEntry {
 
 // The key of a callsign field: its first six bytes, cut at the first NUL and
 // filled with zeros from there.
-// Works on the six bytes as one number, without a branch per byte: the builder
-// makes a key for every record of the database.
-inline void makeKey(unsigned char key[kKeySize], const unsigned char* callsign) {
+// The key of a callsign field as a number: byte i of the key in bits 8i to
+// 8i + 7. Works on the six bytes at once, without a branch per byte: the
+// builder makes a key for every record of the database.
+inline uint64_t keyBits(const unsigned char* callsign) {
   uint64_t v = 0;
   for (size_t i = 0; i < kKeySize; ++i) v |= uint64_t{callsign[i]} << (8 * i);
   constexpr uint64_t kLows = 0x010101010101, kHighs = 0x808080808080, kAll = 0xFFFFFFFFFFFF;
@@ -34,7 +35,13 @@ inline void makeKey(unsigned char key[kKeySize], const unsigned char* callsign) 
   uint64_t zeros = (v - kLows) & ~v & kHighs;
   uint64_t firstZero = zeros & (~zeros + 1);
   uint64_t keep = zeros != 0 ? (firstZero >> 7) - 1 : kAll;
-  v &= keep;
+  return v & keep;
+}
+
+// The key of a callsign field: its first six bytes, cut at the first NUL and
+// filled with zeros from there.
+inline void makeKey(unsigned char key[kKeySize], const unsigned char* callsign) {
+  uint64_t v = keyBits(callsign);
   for (size_t i = 0; i < kKeySize; ++i) key[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 

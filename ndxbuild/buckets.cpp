@@ -69,10 +69,11 @@ void releaseBuckets() {
   for (auto& b : byFirstByte) b = nullptr;
 }
 
-void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
-  bucket.entries[bucket.count] = entry;
-  ++bucket.count;
-  if (bucket.count < kBucketCapacity) return;
+namespace {
+
+// Moves the bucket's 200 entries into a new block of the store, newest first
+// in the bucket's chain of blocks.
+[[gnu::noinline]] void spill(LetterBucket& bucket) {
   uint32_t handle = allocate(kSpillBlockSize);
   if (handle == 0) failOutOfMemory();
   unsigned char* block = load(handle, true);
@@ -85,27 +86,48 @@ void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
   bucket.count = 0;
 }
 
-bool routeEntry(const formats::IndexEntry& entry) {
-  // The first byte, upper-cased, picks the bucket: up to '9' as a signed byte
-  // (so 0x80 and up too) the '0' bucket, a letter its letter's bucket.
-  if (LetterBucket* bucket = byFirstByte[entry.key[0]]) {
-    storeInBucket(*bucket, entry);
+// The entry is handed along as its key bits (formats::keyBits) and number,
+// kept in registers: an entry written byte by byte and read back at once
+// would stall on every record.
+inline void append(LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
+  formats::IndexEntry& slot = bucket.entries[bucket.count];
+  for (size_t i = 0; i < formats::kKeySize; ++i) slot.key[i] = static_cast<unsigned char>(bits >> (8 * i));
+  slot.recordNumber = recordNumber;
+  if (++bucket.count == kBucketCapacity) spill(bucket);
+}
+
+// The first byte, upper-cased, picks the bucket: up to '9' as a signed byte
+// (so 0x80 and up too) the '0' bucket, a letter its letter's bucket.
+bool routeKey(uint64_t bits, int32_t recordNumber) {
+  if (LetterBucket* bucket = byFirstByte[bits & 0xFF]) {
+    append(*bucket, bits, recordNumber);
     return true;
   }
   char text[formats::kKeySize + 1] = {};
-  for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(entry.key[i]);
+  for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(bits >> (8 * i));
   host::consoleOut(host::format("%6.6s does not fit\n", text));
   return false;
 }
 
+uint64_t bitsOf(const formats::IndexEntry& entry) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < formats::kKeySize; ++i) bits |= uint64_t{entry.key[i]} << (8 * i);
+  return bits;
+}
+
+}  // namespace
+
+void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
+  append(bucket, bitsOf(entry), entry.recordNumber);
+}
+
+bool routeEntry(const formats::IndexEntry& entry) { return routeKey(bitsOf(entry), entry.recordNumber); }
+
 void collectEntries() {
   host::consoleOut("\n");
   int32_t recordsRead = 0;
-  formats::IndexEntry entry;
   while (const unsigned char* record = nextRecord(formats::kWpRecordSize)) {
-    formats::makeKey(entry.key, record + formats::kWpCallsignOffset);
-    entry.recordNumber = recordsRead;
-    routeEntry(entry);
+    routeKey(formats::keyBits(record + formats::kWpCallsignOffset), recordsRead);
     ++recordsRead;
     if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
   }

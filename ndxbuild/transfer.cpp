@@ -10,51 +10,41 @@
 namespace ndxbuild {
 namespace {
 
-TransferState state;
 host::File input;
 host::File output;
 std::string outputHostPath;  // where the finished index goes
 std::string tempHostPath;    // where it is written; empty when none is pending
 
+}  // namespace
+
+TransferState transfer;
+
 void refill() {
-  std::memmove(state.ioBuffer, state.readPosition, state.bufferedBytes);
-  size_t room = kIoBufferSize - state.bufferedBytes;
+  std::memmove(transfer.ioBuffer, transfer.readPosition, transfer.bufferedBytes);
+  size_t room = kIoBufferSize - transfer.bufferedBytes;
   size_t got = 0;
-  if (host::readNext(input, state.ioBuffer + state.bufferedBytes, room, got) != host::kOk) {
+  if (host::readNext(input, transfer.ioBuffer + transfer.bufferedBytes, room, got) != host::kOk) {
     host::consoleOut("Unable to read from input file.\n");
     failFileAccess();
   }
-  state.readPosition = state.ioBuffer;
-  state.bufferedBytes = static_cast<uint16_t>(state.bufferedBytes + got);
+  transfer.readPosition = transfer.ioBuffer;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + got);
 }
-
-}  // namespace
-
-const TransferState& transferState() { return state; }
 
 void openInput(const std::string& path) {
   if (host::openFile(input, path, host::Access::kRead) != host::kOk) {
     host::consoleOut(host::format("Unable to open %s for reading\n", path.c_str()));
     failFileAccess();
   }
-  state = TransferState{};
-  state.ioBuffer = new unsigned char[kIoBufferSize];
+  transfer = TransferState{};
+  transfer.ioBuffer = new unsigned char[kIoBufferSize];
   size_t got = 0;
-  if (host::readNext(input, state.ioBuffer, kIoBufferSize, got) != host::kOk) {
+  if (host::readNext(input, transfer.ioBuffer, kIoBufferSize, got) != host::kOk) {
     host::consoleOut(host::format("Unable to read from file %s.\n", path.c_str()));
     failFileAccess();
   }
-  state.bufferedBytes = static_cast<uint16_t>(got);
-  state.readPosition = state.ioBuffer;
-}
-
-const unsigned char* nextRecord(size_t length) {
-  if (state.bufferedBytes < length) refill();
-  if (state.bufferedBytes < length) return nullptr;
-  const unsigned char* record = state.readPosition;
-  state.readPosition += length;
-  state.bufferedBytes = static_cast<uint16_t>(state.bufferedBytes - length);
-  return record;
+  transfer.bufferedBytes = static_cast<uint16_t>(got);
+  transfer.readPosition = transfer.ioBuffer;
 }
 
 bool readRecord(unsigned char* destination, size_t length) {
@@ -81,25 +71,18 @@ void openOutput(const std::string& path) {
     host::consoleOut(host::format("Unable to open %s for writing\n", path.c_str()));
     failFileAccess();
   }
-  state.writePosition = state.ioBuffer;
-  state.bufferedBytes = 0;
-}
-
-void writeBytes(const unsigned char* source, size_t length) {
-  if (kIoBufferSize - state.bufferedBytes < length) flushOutput();
-  std::memcpy(state.writePosition, source, length);
-  state.writePosition += length;
-  state.bufferedBytes = static_cast<uint16_t>(state.bufferedBytes + length);
+  transfer.writePosition = transfer.ioBuffer;
+  transfer.bufferedBytes = 0;
 }
 
 void flushOutput() {
-  ++state.writes;
-  if (host::writeNext(output, state.ioBuffer, state.bufferedBytes) != host::kOk) {
+  ++transfer.writes;
+  if (host::writeNext(output, transfer.ioBuffer, transfer.bufferedBytes) != host::kOk) {
     host::consoleOut("Unable to write to output file.\n");
     failFileAccess();
   }
-  state.writePosition = state.ioBuffer;
-  state.bufferedBytes = 0;
+  transfer.writePosition = transfer.ioBuffer;
+  transfer.bufferedBytes = 0;
 }
 
 void closeOutput() {
@@ -112,8 +95,8 @@ void closeOutput() {
     failFileAccess();
   }
   tempHostPath.clear();
-  delete[] state.ioBuffer;
-  state.ioBuffer = state.readPosition = state.writePosition = nullptr;
+  delete[] transfer.ioBuffer;
+  transfer.ioBuffer = transfer.readPosition = transfer.writePosition = nullptr;
 }
 
 void discardOutput() {

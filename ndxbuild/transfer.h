@@ -7,6 +7,7 @@
 // index only once complete, so a failed run leaves the old index as it was.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ndxbuild {
@@ -22,7 +23,13 @@ struct TransferState {
   long writes = 0;             // output writes issued, for tests
 };
 
-const TransferState& transferState();
+// The buffer's state; the per-record and per-entry steps below are inline,
+// as they run once for every record and every entry.
+extern TransferState transfer;
+inline const TransferState& transferState() { return transfer; }
+
+// Moves the unread bytes to the front and reads more behind them; fatal on failure.
+void refill();
 
 // Opens the input, allocates the buffer and fills it; fatal on failure.
 void openInput(const std::string& path);
@@ -30,13 +37,26 @@ void openInput(const std::string& path);
 bool readRecord(unsigned char* destination, size_t length);
 // The same without the copy: the next `length` bytes where they lie in the
 // buffer, valid until the next read; null when fewer remain.
-const unsigned char* nextRecord(size_t length);
+inline const unsigned char* nextRecord(size_t length) {
+  if (transfer.bufferedBytes < length) refill();
+  if (transfer.bufferedBytes < length) return nullptr;
+  const unsigned char* record = transfer.readPosition;
+  transfer.readPosition += length;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes - length);
+  return record;
+}
 void closeInput();
 
 // Creates the output (a temporary file beside `path`); fatal on failure.
 void openOutput(const std::string& path);
-void writeBytes(const unsigned char* source, size_t length);
 void flushOutput();
+// Collects `length` bytes, flushing first when they would not fit.
+inline void writeBytes(const unsigned char* source, size_t length) {
+  if (kIoBufferSize - transfer.bufferedBytes < length) flushOutput();
+  std::memcpy(transfer.writePosition, source, length);
+  transfer.writePosition += length;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + length);
+}
 // Flushes, closes, puts the finished index in place and releases the buffer.
 void closeOutput();
 // Removes an unfinished output; the fatal ends call it. Safe to call any time.
