@@ -115,7 +115,7 @@ Resolved resolveFolders(std::string_view dos) {
   while (start > 0 && !isSeparator(dos[start - 1])) --start;
 
   Resolved r;
-  r.folder = absolute ? "/" : "";
+  if (absolute) r.folder.push_back('/');
   r.name = std::string(dos.substr(start, end - start));
   std::string_view folders = dos.substr(0, start);
   size_t i = 0;
