@@ -51,18 +51,20 @@ void sortStably() {
                      [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
     return;
   }
-  static std::vector<size_t> counts(kDigits * kRadix);
+  // 32-bit counts keep a pass's table at half the first-level cache: a
+  // bucket holds one entry per record, far fewer than 2^32.
+  static std::vector<uint32_t> counts(kDigits * kRadix);
   std::fill(counts.begin(), counts.end(), 0);
   for (const SortNode& node : sortedList) {
     for (int d = 0; d < kDigits; ++d) ++counts[size_t(d) * kRadix + digit(node.key, d)];
   }
   scratch.resize(n);
   for (int d = 0; d < kDigits; ++d) {
-    size_t* count = &counts[size_t(d) * kRadix];
+    uint32_t* count = &counts[size_t(d) * kRadix];
     if (count[digit(sortedList[0].key, d)] == n) continue;
-    size_t sum = 0;
+    uint32_t sum = 0;
     for (size_t i = 0; i < kRadix; ++i) {
-      size_t c = count[i];
+      uint32_t c = count[i];
       count[i] = sum;
       sum += c;
     }
