@@ -280,6 +280,10 @@ TEST_F(WpdumpTest, BadInputGetsAMessageAndStatusTwo) {
   tooltest::RunResult ok = tooltest::runProgram(program, {dir / "wp.sys"});
   EXPECT_EQ(ok.status, wpdump::kExitClean) << ok.err;
   EXPECT_TRUE(has(ok.out, "#0 call=\"K1AB\""));
+  // Spelled otherwise than on disk, the file is still found, as the programs find it.
+  tooltest::RunResult otherCase = tooltest::runProgram(program, {dir / "WP.SYS"});
+  EXPECT_EQ(otherCase.status, wpdump::kExitClean) << otherCase.err;
+  EXPECT_EQ(otherCase.out, ok.out);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host/path.h"
 #include "tools/wpdump/output.h"
 
 namespace wpdump {
@@ -13,11 +14,18 @@ constexpr size_t kRecordsPerRead = 4096;
 
 bool openRecordFile(RecordFile& f, const std::string& path, Output& output) {
   f.path = path;
-  if (int err = host::openHostFile(f.file, path, host::Access::kRead)) {
+  // The path as given first; failing that, its names matched without regard
+  // to case, as the programs match them (ndxbuild spells a new index WP_SYS.NDX).
+  int err = host::openHostFile(f.file, path, host::Access::kRead);
+  if (err == host::kFileNotFound || err == host::kPathNotFound) {
+    std::string matched = host::hostPath(path);
+    if (matched != path) err = host::openHostFile(f.file, matched, host::Access::kRead);
+  }
+  if (err != host::kOk) {
     putErr(output, "wpdump: cannot open " + path + ": " + describeError(err) + "\n");
     return false;
   }
-  if (int err = host::fileSize(f.file, f.size)) {
+  if ((err = host::fileSize(f.file, f.size)) != host::kOk) {
     putErr(output, "wpdump: cannot take the size of " + path + ": " + describeError(err) + "\n");
     host::closeFile(f.file);
     return false;
