@@ -43,9 +43,9 @@ void upperCase(std::string& text) {
 
 }  // namespace
 
-ServerMode chooseMode(const char* subject) {
-  bool update = std::strstr(subject, "WP UPDATE") != nullptr;
-  bool autoUpdate = std::strstr(subject, "WP AUTO-UPDATE") != nullptr;
+ServerMode chooseMode(std::string_view subject) {
+  bool update = subject.find("WP UPDATE") != std::string_view::npos;
+  bool autoUpdate = subject.find("WP AUTO-UPDATE") != std::string_view::npos;
   if (update && autoUpdate) return ServerMode::kNone;
   if (update) return ServerMode::kUpdate;
   if (autoUpdate) return ServerMode::kAutoUpdate;
@@ -66,7 +66,7 @@ int runDirserv(int argc, char** argv) {
 
   readConfiguration();
 
-  switch (chooseMode(s.subjectLine.c_str())) {
+  switch (chooseMode(s.subjectLine)) {
     case ServerMode::kQuery: composeReply(); break;
     case ServerMode::kUpdate: takeInUpdates(); break;
     case ServerMode::kAutoUpdate: takeInAutoUpdates(); break;

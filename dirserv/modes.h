@@ -3,12 +3,14 @@
 // its first body line and the configuration read. Each reads the body to its
 // end and closes the message file.
 
+#include <string_view>
+
 namespace dirserv {
 
 enum class ServerMode { kQuery, kUpdate, kAutoUpdate, kNone };
 
 // The mode an upper-cased subject line asks for.
-ServerMode chooseMode(const char* subject);
+ServerMode chooseMode(std::string_view subject);
 
 // Answers the query keys with one reply message appended to the import file.
 void composeReply();

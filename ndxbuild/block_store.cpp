@@ -11,6 +11,7 @@ namespace {
 
 struct Store {
   bool started = false;
+  bool diskAllowed = false;  // blocks may go to a swap file
   std::string swapDirectory = ".";
   unsigned char* working = nullptr;
   uint64_t workingBytes = 0;
@@ -52,6 +53,16 @@ bool moveWindow(uint32_t base) {
   return true;
 }
 
+// Makes the swap file when the first block must leave the working space, so
+// a database whose blocks fit in memory never needs the folder to be writable.
+bool openSwap() {
+  if (swapping()) return true;
+  std::string path = store.swapDirectory + "/NDXBUILD." + std::to_string(::getpid()) + ".SWP";
+  if (host::createHostFile(store.swap, path) != host::kOk) return false;
+  host::removeHostFile(path);  // the open handle keeps it; no crash can leave it behind
+  return true;
+}
+
 }  // namespace
 
 void setSwapDirectory(const std::string& hostDirectory) { store.swapDirectory = hostDirectory; }
@@ -61,19 +72,11 @@ bool start(unsigned minParagraphs, unsigned maxParagraphs, unsigned mediaMask) {
   std::string directory = store.swapDirectory;
   store = Store{};
   store.swapDirectory = directory;
+  store.diskAllowed = (mediaMask & kMediaDisk) != 0;
   store.workingBytes = uint64_t{maxParagraphs} * 16;
   if (store.workingBytes > 0) {
     store.working = new (std::nothrow) unsigned char[store.workingBytes];
     if (store.working == nullptr) return false;
-  }
-  if (mediaMask & kMediaDisk) {
-    std::string path = directory + "/NDXBUILD." + std::to_string(::getpid()) + ".SWP";
-    if (host::createHostFile(store.swap, path) != host::kOk) {
-      delete[] store.working;
-      store.working = nullptr;
-      return false;
-    }
-    host::removeHostFile(path);  // the open handle keeps it; no crash can leave it behind
   }
   store.started = true;
   return true;
@@ -84,15 +87,13 @@ uint32_t allocate(uint32_t size) {
   if (store.blockSize == 0) {
     store.blockSize = size;
     store.frames = static_cast<uint32_t>(store.workingBytes / size);
-    // A swap file needs a window of at least one frame and the frame for older blocks.
-    if (swapping() && store.frames < 2) return 0;
-    store.window = swapping() ? store.frames - 1 : store.frames;
+    // With a swap file one frame is kept for older blocks worked on.
+    store.window = store.diskAllowed ? (store.frames > 0 ? store.frames - 1 : 0) : store.frames;
   }
-  if (size != store.blockSize || store.blocks == UINT32_MAX) return 0;
+  if (size != store.blockSize || store.blocks == UINT32_MAX || store.window == 0) return 0;
   uint32_t handle = store.blocks + 1;
   if (!inWindow(handle)) {
-    if (!swapping()) return 0;
-    if (!moveWindow(handle)) return 0;
+    if (!store.diskAllowed || !openSwap() || !moveWindow(handle)) return 0;
   }
   store.blocks = handle;
   return handle;

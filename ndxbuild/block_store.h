@@ -1,12 +1,13 @@
 #pragma once
 // A small paged store of fixed blocks named by 32-bit handles (0 names none).
 // Its working space in memory is at most the budget given to start(); blocks
-// beyond it go to a swap file in the swap folder, which is unlinked as soon as
-// it is created, so it never outlives the process.
+// beyond it go to a swap file in the swap folder, made when the first block
+// must leave the working space and unlinked as soon as it is made, so it never
+// outlives the process. A swap file that cannot be made leaves the store full.
 //
 // Implementation details: the working space holds as many whole blocks as fit
-// (frames). Without a swap file, handles 1..frames live there and no more are
-// given out. With one, block h belongs at (h - 1) * blockSize in the swap file;
+// (frames). Without the disk medium, handles 1..frames live there and no more
+// are given out. With it, block h belongs at (h - 1) * blockSize in the swap file;
 // all frames but the last form a window over the newest handles, whose blocks
 // stay in memory until the window moves on and are then written in one
 // transfer; the last frame holds an older block while it is worked on, and is

@@ -19,15 +19,20 @@ LetterBucket* byFirstByte[256] = {};
 // records, so on a large database it is the reading stage's main cost after
 // the reading itself.
 void printRecordsLine(int32_t records, char end) {
-  char line[] = "Records         ?";  // "Records ", eight columns, the end
-  char* p = line + 15;
-  uint32_t n = static_cast<uint32_t>(records);
+  char digits[12];
+  char* p = digits + sizeof digits;
+  uint32_t n = static_cast<uint32_t>(records);  // never negative: a count of records
   do {
-    *p-- = static_cast<char>('0' + n % 10);
+    *--p = static_cast<char>('0' + n % 10);
     n /= 10;
-  } while (n != 0 && p >= line + 8);
-  line[16] = end;
-  host::consoleOut(std::string_view(line, sizeof line - 1));
+  } while (n != 0);
+  size_t width = static_cast<size_t>(digits + sizeof digits - p);
+  char line[32] = "Records ";
+  size_t at = 8;
+  for (size_t pad = width; pad < 8; ++pad) line[at++] = ' ';  // right-aligned in eight columns
+  for (char* d = p; d < digits + sizeof digits; ++d) line[at++] = *d;
+  line[at++] = end;
+  host::consoleOut(std::string_view(line, at));
 }
 
 }  // namespace

@@ -282,6 +282,11 @@ TEST_F(QueryE2eTest, TheSubjectChoosesTheMode) {
   writeMessage("K1AB\r\n", "WPUPDATE wp auto update");  // neither: a query
   runQuietly();
   EXPECT_EQ(reply(), kHeadNoRoute + kK1ab + kTail);
+  // The tests look at the whole subject, a NUL in it included: an update, no reply.
+  writeMessage("K1AB\r\n", std::string("x\0 WP UPDATE", 12));
+  runQuietly();
+  EXPECT_EQ(reply(), kHeadNoRoute + kK1ab + kTail);
+  writeMessage("K1AB\r\n");
   // Only the first word of the command line names the message.
   qtest::writeFile(importPath_, "");
   qtest::ChildResult r = run({"msg.txt missing.txt", "other"});

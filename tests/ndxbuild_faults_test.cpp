@@ -1,7 +1,6 @@
 // Every file operation of a whole builder run failing in turn, through the
 // host layer's fault seam, each run in a child process: the run ends with the
-// failure the stage reports, status 0 (255 when the store cannot start), the
-// old index byte for byte as it was and no temporary or swap file left; or,
+// failure the stage reports, status 0, the old index byte for byte as it was and no temporary or swap file left; or,
 // for a failure the builder does not examine, it completes as usual.
 #include <gtest/gtest.h>
 
@@ -52,12 +51,12 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
   const std::vector<Tail> tails = {
       {"open input", "Unable to open " + in + " for reading\n" + kFailure, {Stage::kBanner}, 0},
       {"first read", "Unable to read from file " + in + ".\n" + kFailure, {Stage::kBanner}, 0},
-      {"store start", "Could not initialize virtual memory manager.\n", {Stage::kBanner}, 255},
       {"later read", "Unable to read from input file.\n" + kFailure, {Stage::kReading}, 0},
       {"block", "Unable to load block\n", {Stage::kReading, Stage::kSorting}, 0},
       {"create output", "Unable to open " + out + " for writing\n" + kFailure, {Stage::kWritingHeader}, 0},
       {"write", "Unable to write to output file.\n" + kFailure, {Stage::kSorting, Stage::kTotal}, 0},
-      // A store whose swap file fails may give no new block at all.
+      // A swap file that cannot be made, or a window that cannot be written
+      // to it, leaves the store with no new block.
       {"no new block", "\n\nOut of memory\n\n", {Stage::kReading}, 0},
   };
 
@@ -106,10 +105,8 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
     EXPECT_EQ(wptest::snapshot(wp), before) << kind;
   }
   EXPECT_LT(n, 5000);
-  seen.erase("no new block");
   std::set<std::string> all;
   for (const Tail& t : tails) all.insert(t.kind);
-  all.erase("no new block");
   EXPECT_EQ(seen, all);
   EXPECT_GE(completed, 1);
 

@@ -138,16 +138,26 @@ TEST_F(BlockStoreTest, InterfaceEdges) {
   EXPECT_TRUE(blockHolds(ndxbuild::load(h, false), h, 3));
 }
 
-TEST_F(BlockStoreTest, CannotStartWithoutItsSwapFile) {
-  ndxbuild::setSwapDirectory(dir / "missing");
-  EXPECT_FALSE(ndxbuild::start(0, kBudget, 7));
-  EXPECT_FALSE(ndxbuild::blockStoreStats().started);
-  ndxbuild::setSwapDirectory(dir.path());
-  host::injectFault(1, ENOSPC);
-  EXPECT_FALSE(ndxbuild::start(0, kBudget, 7));
-  host::injectFault(0, 0);
-  EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
-  EXPECT_TRUE(ndxbuild::start(0, kBudget, 7));
+// The swap file is made only when the first block must leave the working
+// space; when it cannot be made, the store is full from there on.
+TEST_F(BlockStoreTest, FullWhenTheSwapFileCannotBeMade) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    if (attempt == 0) ndxbuild::setSwapDirectory(dir / "missing");
+    ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
+    uint32_t resident = 0;
+    while (ndxbuild::allocate(kBlockSize) != 0) {
+      ++resident;
+      ASSERT_LE(resident, 40u);
+      if (attempt == 1 && resident == 31) host::injectFault(1, ENOSPC);  // the swap file's creation
+    }
+    EXPECT_EQ(resident, 31u);  // 32 frames of 2,004 bytes, one kept for older blocks
+    EXPECT_FALSE(ndxbuild::blockStoreStats().swapOpen);
+    ndxbuild::end();
+    host::injectFault(0, 0);
+    ndxbuild::setSwapDirectory(dir.path());
+    EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
+  }
 }
 
 // A swap transfer that fails makes the block unavailable (null), not wrong.
