@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 namespace host {
+namespace {
+ExitHook exitHook = nullptr;
+}  // namespace
 
 void consoleOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -32,7 +35,10 @@ std::string format(const char* fmt, ...) {
 void exitProcess(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
+  if (exitHook != nullptr) exitHook(status);
   std::exit(status);
 }
+
+void setExitHook(ExitHook hook) { exitHook = hook; }
 
 }  // namespace host

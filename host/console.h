@@ -13,4 +13,11 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Flushes the console and ends the process with `status`.
 [[noreturn]] void exitProcess(int status);
 
+// Test seam: a hook that exitProcess calls, after the flush, in place of
+// ending the process; tests that run a program's code in-process give one that
+// throws, to get back control. A hook that returns still ends the process.
+// The programs never set one. Null removes it.
+using ExitHook = void (*)(int status);
+void setExitHook(ExitHook hook);
+
 }  // namespace host

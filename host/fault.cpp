@@ -5,6 +5,8 @@ namespace {
 long operations = 0;
 long failAt = 0;
 int failWith = 0;
+bool recording = false;
+std::vector<RecordedOperation> record;
 }  // namespace
 
 void injectFault(long n, int err) {
@@ -15,8 +17,16 @@ void injectFault(long n, int err) {
 
 long fileOperationCount() { return operations; }
 
-int takeFault() {
+void recordOperations(bool on) {
+  recording = on;
+  record.clear();
+}
+
+const std::vector<RecordedOperation>& recordedOperations() { return record; }
+
+int takeFault(FileOperation kind, const std::string& hostPath) {
   ++operations;
+  if (recording) record.push_back(RecordedOperation{kind, hostPath});
   return (failAt != 0 && operations == failAt) ? failWith : 0;
 }
 

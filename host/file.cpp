@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -14,6 +15,13 @@
 
 namespace host {
 namespace {
+
+// Every descriptor this layer holds open, for closeAllFiles. Never freed, so
+// that it outlives any file closed at exit.
+std::vector<int>& openDescriptors() {
+  static std::vector<int>* fds = new std::vector<int>;
+  return *fds;
+}
 
 // The DOS number for a failed operation other than open: the host's code where
 // it has a DOS meaning, else the operation's own fault number.
@@ -55,29 +63,30 @@ int finishOpen(File& f, const std::string& hp, int fd) {
   if (fd == -2) return kAccessDenied;
   if (fd < 0) return dosErrorFromOpen(errno, hp.c_str());
   f.fd = fd;
+  openDescriptors().push_back(fd);
   return kOk;
 }
 
-int openWith(File& f, const std::string& hp, int flags) {
+int openWith(File& f, const std::string& hp, int flags, FileOperation kind) {
   f.fd = -1;
   f.path = hp;
-  if (int err = takeFault()) return dosErrorFromOpen(err, hp.c_str());
+  if (int err = takeFault(kind, hp)) return dosErrorFromOpen(err, hp.c_str());
   return finishOpen(f, hp, openRaw(hp, flags));
 }
 
 }  // namespace
 
 int openHostFile(File& f, const std::string& hp, Access access) {
-  return openWith(f, hp, access == Access::kRead ? O_RDONLY : O_RDWR);
+  return openWith(f, hp, access == Access::kRead ? O_RDONLY : O_RDWR, FileOperation::kOpen);
 }
 
 int openFile(File& f, std::string_view dosPath, Access access) {
   int flags = access == Access::kRead ? O_RDONLY : O_RDWR;
   f.fd = -1;
   std::string folder, name;
-  if (!hostFolderAndName(dosPath, folder, name)) return openWith(f, hostPath(dosPath), flags);
+  if (!hostFolderAndName(dosPath, folder, name)) return openWith(f, hostPath(dosPath), flags, FileOperation::kOpen);
   f.path = folder + name;
-  if (int err = takeFault()) return dosErrorFromOpen(err, f.path.c_str());
+  if (int err = takeFault(FileOperation::kOpen, f.path)) return dosErrorFromOpen(err, f.path.c_str());
   // The usual spellings are tried by opening them, which spares a look-up of
   // the name before each open; the folder is scanned only when none is there.
   int fd = openRaw(f.path, flags);
@@ -93,7 +102,7 @@ int openFile(File& f, std::string_view dosPath, Access access) {
 }
 
 int createHostFile(File& f, const std::string& hp) {
-  return openWith(f, hp, O_RDWR | O_CREAT | O_TRUNC);
+  return openWith(f, hp, O_RDWR | O_CREAT | O_TRUNC, FileOperation::kCreate);
 }
 
 int createFile(File& f, std::string_view dosPath) { return createHostFile(f, hostPath(dosPath)); }
@@ -101,7 +110,7 @@ int createFile(File& f, std::string_view dosPath) { return createHostFile(f, hos
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
   got = 0;
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault()) return dosErrorFromIo(err, kReadFault);
+  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromIo(err, kReadFault);
   char* p = static_cast<char*>(dst);
   while (got < n) {
     ssize_t r = ::pread(f.fd, p + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
@@ -118,7 +127,7 @@ int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
 int readNext(File& f, void* dst, size_t n, size_t& got) {
   got = 0;
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault()) return dosErrorFromIo(err, kReadFault);
+  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromIo(err, kReadFault);
   char* p = static_cast<char*>(dst);
   while (got < n) {
     ssize_t r = ::read(f.fd, p + got, n - got);
@@ -134,7 +143,7 @@ int readNext(File& f, void* dst, size_t n, size_t& got) {
 
 int writeAt(File& f, int64_t offset, const void* src, size_t n) {
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault()) return dosErrorFromIo(err, kWriteFault);
+  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromIo(err, kWriteFault);
   const char* p = static_cast<const char*>(src);
   size_t done = 0;
   while (done < n) {
@@ -151,7 +160,7 @@ int writeAt(File& f, int64_t offset, const void* src, size_t n) {
 
 int writeNext(File& f, const void* src, size_t n) {
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault()) return dosErrorFromIo(err, kWriteFault);
+  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromIo(err, kWriteFault);
   const char* p = static_cast<const char*>(src);
   size_t done = 0;
   while (done < n) {
@@ -169,7 +178,7 @@ int writeNext(File& f, const void* src, size_t n) {
 int fileSize(File& f, int64_t& size) {
   size = 0;
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault()) return dosErrorFromIo(err, kReadFault);
+  if (int err = takeFault(FileOperation::kSize, f.path)) return dosErrorFromIo(err, kReadFault);
   struct stat st;
   if (::fstat(f.fd, &st) != 0) return dosErrorFromIo(errno, kReadFault);
   size = static_cast<int64_t>(st.st_size);
@@ -178,7 +187,7 @@ int fileSize(File& f, int64_t& size) {
 
 int truncateFile(File& f, int64_t size) {
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault()) return dosErrorFromIo(err, kWriteFault);
+  if (int err = takeFault(FileOperation::kTruncate, f.path)) return dosErrorFromIo(err, kWriteFault);
   if (::ftruncate(f.fd, static_cast<off_t>(size)) != 0) return dosErrorFromIo(errno, kWriteFault);
   return kOk;
 }
@@ -187,17 +196,25 @@ int closeFile(File& f) {
   if (!isOpen(f)) return kFileNotOpen;
   int fd = f.fd;
   f.fd = -1;
-  int err = takeFault();
+  std::vector<int>& fds = openDescriptors();
+  auto held = std::find(fds.begin(), fds.end(), fd);
+  if (held != fds.end()) fds.erase(held);
+  int err = takeFault(FileOperation::kClose, f.path);
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
 int renameHostFile(const std::string& from, const std::string& to) {
-  if (int err = takeFault()) return dosErrorFromOpen(err, to.c_str());
+  if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
   if (::rename(from.c_str(), to.c_str()) != 0) return dosErrorFromOpen(errno, to.c_str());
   return kOk;
 }
 
 void removeHostFile(const std::string& hp) { ::unlink(hp.c_str()); }
+
+void closeAllFiles() {
+  for (int fd : openDescriptors()) ::close(fd);
+  openDescriptors().clear();
+}
 
 }  // namespace host

@@ -48,4 +48,10 @@ int renameHostFile(const std::string& from, const std::string& to);
 // Removes a file, quietly: used only to clean up after ourselves.
 void removeHostFile(const std::string& hostPath);
 
+// Test seam: closes every file of this layer that is still open, as the end of
+// the process would, for tests that run a program's code in-process and end
+// its run through an exit hook (host/console.h). The File records that held
+// them must not be used again. The programs never call it.
+void closeAllFiles();
+
 }  // namespace host

@@ -65,4 +65,11 @@ int runNdxbuild(int argc, char** argv) {
   return 1;
 }
 
+void resetBuilder() {
+  resetTransfer();
+  end();
+  releaseBuckets();
+  discardList();
+}
+
 }  // namespace ndxbuild

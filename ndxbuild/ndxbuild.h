@@ -12,4 +12,9 @@ constexpr unsigned kMaxArgument = 248;
 
 int runNdxbuild(int argc, char** argv);
 
+// Test seam: returns the builder's module state to that of a new process, for
+// tests that run it in-process and end a run through an exit hook
+// (host/console.h). The program never calls it.
+void resetBuilder();
+
 }  // namespace ndxbuild

@@ -98,6 +98,8 @@ int32_t writeList() {
   return written;
 }
 
+void discardList() { sortedList.clear(); }
+
 void sortAndWriteIndex() {
   long total = 0;
   for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {

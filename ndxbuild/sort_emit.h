@@ -21,5 +21,7 @@ void insertRun(const formats::IndexEntry* entries, int16_t count);
 // Orders the list, drops repeated keys (the first added wins), writes it
 // through the transfer buffer, empties it and returns the entries written.
 int32_t writeList();
+// Empties the list without writing it; for resetBuilder.
+void discardList();
 
 }  // namespace ndxbuild

@@ -106,4 +106,12 @@ void discardOutput() {
   tempHostPath.clear();
 }
 
+void resetTransfer() {
+  discardOutput();
+  if (host::isOpen(input)) host::closeFile(input);
+  if (host::isOpen(output)) host::closeFile(output);
+  delete[] transfer.ioBuffer;
+  transfer = TransferState{};
+}
+
 }  // namespace ndxbuild

@@ -61,5 +61,8 @@ inline void writeBytes(const unsigned char* source, size_t length) {
 void closeOutput();
 // Removes an unfinished output; the fatal ends call it. Safe to call any time.
 void discardOutput();
+// Closes the input, discards an unfinished output and releases the buffer, as
+// the end of the process would after a fatal end; for resetBuilder.
+void resetTransfer();
 
 }  // namespace ndxbuild
