@@ -2,7 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build test demo bench clean deps
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all build test demo bench fuzz clean deps
 
 all: build
 
@@ -23,6 +26,14 @@ demo: build
 
 bench: build
 	sh bench/run_bench.sh $(BUILD)
+
+# The libFuzzer harnesses (fuzz/), built with clang, each run FUZZ_SECONDS.
+fuzz:
+	@sh tools/ensure_deps.sh clang libfuzzer
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DWP_FUZZ=ON -DWP_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

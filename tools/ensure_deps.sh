@@ -12,7 +12,18 @@ fi
 for extra in "$@"; do
   case "$extra" in
     clang) command -v clang++ >/dev/null 2>&1 || missing="$missing clang" ;;
-    libfuzzer) ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || missing="$missing libclang-rt-dev" ;;
+    libfuzzer)
+      # libFuzzer's runtime comes with clang's compiler-rt, Debian's
+      # libclang-rt-<major>-dev for the clang in use (libclang-rt-dev, for the
+      # default clang, when there is none yet).
+      if command -v clang++ >/dev/null 2>&1; then
+        dir=$(clang++ -print-runtime-dir 2>/dev/null)
+        major=$(clang++ -dumpversion 2>/dev/null | cut -d. -f1)
+        [ -f "$dir/libclang_rt.fuzzer-$(uname -m).a" ] || [ -f "$dir/libclang_rt.fuzzer.a" ] ||
+          missing="$missing libclang-rt-$major-dev"
+      else
+        missing="$missing libclang-rt-dev"
+      fi ;;
   esac
 done
 [ -z "$missing" ] && exit 0

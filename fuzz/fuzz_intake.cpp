@@ -1,0 +1,31 @@
+#include "fuzz/fuzz_intake.h"
+
+#include "formats/update_record.h"
+#include "fuzz/fuzz_support.h"
+
+namespace wpfuzz {
+
+void takeInMessage(const uint8_t* data, size_t size, const std::string& subject,
+                   const std::function<void(const std::string&)>& checkRecord) {
+  layOutTree();
+  static const std::string wpSys = readFile(kWpSys);
+  static const std::string index = readFile(kIndex);
+
+  restoreOutputs();
+  writeFile(kMessage, messageOf(data, size, subject));
+  int status = runServer(kMessage);
+  require(status == 0, subject + " stopped with status " + std::to_string(status));
+  std::string updates = readFile(kUpdateFile);
+  require(updates.compare(0, kEarlierUpdates.size(), kEarlierUpdates) == 0, "fbb.wp's earlier records changed");
+  require((updates.size() - kEarlierUpdates.size()) % formats::kUpdateRecordSize == 0,
+          "fbb.wp grew by a part of a record");
+  for (size_t at = kEarlierUpdates.size(); at < updates.size(); at += formats::kUpdateRecordSize) {
+    std::string record = updates.substr(at, formats::kUpdateRecordSize);
+    require(record[4] == '\0' && record[5] == '\0', "a record whose bytes 4 and 5 are not zero");
+    checkRecord(record);
+  }
+  require(readFile(kImportFile) == kEarlierImport, "an update message changed the import file");
+  require(readFile(kWpSys) == wpSys && readFile(kIndex) == index, "an update message changed wp.sys or the index");
+}
+
+}  // namespace wpfuzz
