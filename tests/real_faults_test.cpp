@@ -1,0 +1,127 @@
+// Real faults, caused for real against the built programs, that the other
+// end-to-end tests leave out: an index naming a record past the end of
+// wp.sys while the import file holds earlier messages, and the index builder
+// running out of memory under a low address-space limit on a large database.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dirserv/tests/wp_fixture.h"
+#include "tests/ndxbuild_expect.h"
+#include "tests/test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define WP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WP_ASAN 1
+#endif
+#endif
+
+namespace {
+
+const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
+const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
+
+std::string dosPath(const std::string& hostPath) {
+  std::string p = "C:" + hostPath;
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  return p;
+}
+
+// The stale index stops the reply where its first record past the end comes:
+// the earlier messages stand as they were, the mark they ended with gone, and
+// the reply's lines up to there follow them whole.
+TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
+  wptest::TempDir tree;
+  qtest::makeDirs(tree / "system/wp");
+  std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n";
+  for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") : "value" + std::to_string(n)) + "\r\n";
+  config += dosPath(tree / "mail.in") + "\r\n";
+  qtest::writeFile(tree / "init.srv", config);
+  std::vector<qtest::Station> stations = {{"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
+                                          {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"}};
+  qtest::writeFile(tree / "system/wp/wp.sys", qtest::wpSysBytes(stations));
+  // Built when the database held ten records: K1AB is record 9.
+  qtest::writeFile(tree / "system/wp/wp_sys.ndx", qtest::indexBytes({{"G0ABC", 0}, {"K1AA", 1}, {"K1AB", 9}}));
+  const std::string earlier =
+      "SP K1XYZ @ W1BBS < QX0BBS\r\nWP Reply\r\nfirst\r\n/EX\r\nSP G0ABC @ G0BBS < QX0BBS\r\nWP Reply\r\nsecond\r\n/EX\r\n";
+  qtest::writeFile(tree / "mail.in", earlier + "\x1a");
+  qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < K1XYZ\r\nquery\r\nK1AA\r\nK1AB\r\nG0ABC\r\n");
+  const auto wpBefore = wptest::snapshot(tree / "system/wp");
+
+  wptest::ChildOptions inTree;
+  inTree.workingDirectory = tree.path();
+  wptest::ChildResult r = wptest::runProgram(kDirserv, {"msg.txt"}, inTree);
+  EXPECT_EQ(r.status, 100);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("100"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("wp.sys"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  const std::string k1aa = "On 950615 K1AA @ W1BBS.MA.USA.NOAM zip 02134 Al Boston\r\n";
+  EXPECT_EQ(qtest::readFile(tree / "mail.in"),
+            earlier + "SP K1XYZ @ QX0BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n" + k1aa);
+  EXPECT_EQ(wptest::snapshot(tree / "system/wp"), wpBefore);
+}
+
+// The builder under an address-space limit: the smallest limit under which a
+// small database builds, found by bisection, plus some room, is far too
+// little to sort one bucket of a large database. The sort ends the run with
+// "Out of memory", status 0, the old index as it was and nothing left behind.
+TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
+#ifdef WP_ASAN
+  GTEST_SKIP() << "the address sanitizer needs more address space than any such limit leaves";
+#else
+  wptest::TempDir base;
+  const std::string wp = base / "wp";
+  ASSERT_EQ(::mkdir(wp.c_str(), 0755), 0);
+  const std::string oldIndex = "an index from an earlier run";
+  auto build = [&](long limit) {
+    return wptest::runInChild([&]() {
+      struct rlimit rl;
+      rl.rlim_cur = rl.rlim_max = static_cast<rlim_t>(limit);
+      if (::setrlimit(RLIMIT_AS, &rl) != 0) return 121;
+      std::string arg = wp;
+      char* argv[] = {const_cast<char*>(kNdxbuild.c_str()), arg.data(), nullptr};
+      ::execv(kNdxbuild.c_str(), argv);
+      return 127;
+    });
+  };
+  auto database = [](long records) {
+    std::vector<std::string> calls;
+    for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("K%ld", i));
+    return ndxexpect::database(calls);
+  };
+
+  // Enough records for every allocation a sort makes, in one bucket.
+  ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", database(3000)));
+  long fails = 1 << 20;
+  long builds = 1L << 30;
+  ASSERT_EQ(build(builds).status, 1) << "the builder does not run even with 1 GiB of address space";
+  while (builds - fails > (256 << 10)) {
+    long mid = fails + (builds - fails) / 2;
+    (build(mid).status == 1 ? builds : fails) = mid;
+  }
+
+  // 300,000 entries take some 13 MB to sort; the room is 4 MB.
+  const std::string db = database(300000);
+  ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
+  ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", oldIndex));
+  const auto before = wptest::snapshot(wp);
+  wptest::ChildResult r = build(builds + (4L << 20));
+  EXPECT_EQ(r.status, 0) << "limit " << builds;
+  const std::string tail = "\n\nOut of memory\n\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  EXPECT_NE(r.out.find("Writing  "), std::string::npos) << "ran out before the sort";
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(wptest::snapshot(wp), before);
+#endif
+}
+
+}  // namespace
