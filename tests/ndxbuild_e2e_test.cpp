@@ -303,7 +303,7 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
   // 32 full blocks of one bucket: the 32nd is the first the working space cannot hold.
   ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
   std::vector<std::string> calls;
-  for (int i = 0; i < 32 * 200; ++i) calls.push_back("K" + std::to_string(i));
+  for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("K%ld", long{i}));
   const std::string large = ndxexpect::database(calls);
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", large));
   ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
