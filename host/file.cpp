@@ -206,6 +206,17 @@ int closeFile(File& f) {
 
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
+#ifdef RENAME_EXCHANGE
+  // Over an existing file, swap the two names and then remove the old file:
+  // as atomic as a plain rename, but some file systems make a plain rename
+  // over a file write out the new file's data first, which costs the index
+  // builder more than all its sorting.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(from.c_str());
+    return kOk;
+  }
+#endif
+  // Nothing to swap with, or no swapping here: the plain rename.
   if (::rename(from.c_str(), to.c_str()) != 0) return dosErrorFromOpen(errno, to.c_str());
   return kOk;
 }
