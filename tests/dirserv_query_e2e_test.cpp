@@ -81,7 +81,7 @@ class QueryE2eTest : public ::testing::Test {
 
   // Runs the server in the tree with `args` (default: the message file).
   qtest::ChildResult run(std::vector<std::string> args = {"msg.txt"}, const RunOptions& options = {}) {
-    return qtest::runInChild(scratch_.path(), [&] {
+    return qtest::runInChild([&] {
       if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
       ::close_range(3, ~0u, 0);  // only what the server opens itself counts against the limits
       if (options.fileSizeLimit >= 0) {
@@ -144,7 +144,6 @@ class QueryE2eTest : public ::testing::Test {
   }
 
   qtest::TempDir dir_;
-  qtest::TempDir scratch_;
   std::string importPath_;
 };
 
@@ -248,7 +247,7 @@ TEST_F(QueryE2eTest, TheIndexBuilderAndTheServerTogether) {
   };
   qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(stations));
   ::unlink((dir_ / "system/wp/wp_sys.ndx").c_str());
-  qtest::ChildResult built = qtest::runInChild(scratch_.path(), [&] {
+  qtest::ChildResult built = qtest::runInChild([&] {
     std::string arg = dir_ / "system/wp";
     char* argv[] = {const_cast<char*>(kNdxbuild.c_str()), arg.data(), nullptr};
     ::execv(kNdxbuild.c_str(), argv);
@@ -395,7 +394,7 @@ TEST_F(QueryE2eTest, AccessDenied) {
   ::chmod((dir_ / "system/wp/wp_sys.ndx").c_str(), 0666);
   RunOptions o;
   o.unprivileged = true;
-  qtest::ChildResult probe = qtest::runInChild(scratch_.path(), [&] {
+  qtest::ChildResult probe = qtest::runInChild([&] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
     ::_exit(::access((dir_ / "init.srv").c_str(), R_OK) == 0 && ::access((dir_ / "mail").c_str(), W_OK) == 0 ? 0
                                                                                                             : 1);

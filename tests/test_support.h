@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace wptest {
@@ -52,11 +54,12 @@ inline void removeTree(const std::string& path) {
   }
 }
 
-// A fresh folder under the system temp folder, removed with all it holds.
+// A fresh folder under the system temp folder, removed with all it holds; the
+// prefix only tells whose folder a leftover one was.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = systemTempDir() + "/wp_test_XXXXXX";
+  explicit TempDir(const std::string& prefix = "wp_test_") {
+    std::string pattern = systemTempDir() + "/" + prefix + "XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
@@ -86,16 +89,28 @@ inline bool fileExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The whole file, or "<missing>" when it cannot be read.
-inline std::string readFile(const std::string& path) {
+// The whole file in `out`; false (and `out` empty) when it cannot be opened.
+inline bool readWholeFile(const std::string& path, std::string& out) {
+  out.clear();
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return "<missing>";
-  std::string out;
+  if (f == nullptr) return false;
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   std::fclose(f);
-  return out;
+  return true;
+}
+
+// The whole file, or "<missing>" when it cannot be read.
+inline std::string readFile(const std::string& path) {
+  std::string out;
+  return readWholeFile(path, out) ? out : "<missing>";
+}
+
+// The folder and any missing parents; quietly nothing when that fails.
+inline void makeDirs(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
 }
 
 inline std::string readFd(int fd) {

@@ -97,7 +97,7 @@ TEST_F(ConfigTest, FewerThanFourteenLinesEndTheRunWithAReport) {
       at = end;
     }
     qtest::writeFile(dir_ / "init.srv", text);
-    qtest::ChildResult r = qtest::runInChild(dir_.path(), [] { readConfiguration(); });
+    qtest::ChildResult r = qtest::runInChild([] { readConfiguration(); });
     EXPECT_NE(r.status, 0) << lines;
     EXPECT_NE(r.status, -1) << lines;
     EXPECT_EQ(r.out, "");
@@ -122,7 +122,7 @@ TEST_F(ConfigTest, NoConfigurationFileSoundsTheAlarmAndEndsWithZero) {
   struct stat st;
   if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
   tonesFile = dir_ / "tones";
-  qtest::ChildResult r = qtest::runInChild(dir_.path(), [] {
+  qtest::ChildResult r = qtest::runInChild([] {
     std::atexit(writeTones);
     readConfiguration();
     std::fprintf(stderr, "readConfiguration returned\n");
@@ -138,7 +138,7 @@ TEST_F(ConfigTest, AConfigurationFolderNamedInitSrvIsNoConfiguration) {
   struct stat st;
   if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
   qtest::makeDirs(dir_ / "init.srv");
-  qtest::ChildResult r = qtest::runInChild(dir_.path(), [] {
+  qtest::ChildResult r = qtest::runInChild([] {
     readConfiguration();
     std::fprintf(stderr, "readConfiguration returned\n");
   });

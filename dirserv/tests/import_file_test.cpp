@@ -79,7 +79,7 @@ TEST_F(ImportFileTest, FailedWriteLeavesOnlyWholeLines) {
   const std::string before = "OLD MESSAGE\r\n/EX\r\n";
   for (long failing = 1; failing <= 3; ++failing) {
     qtest::writeFile(path_, before);
-    qtest::ChildResult r = qtest::runInChild(dir_.path(), [&] {
+    qtest::ChildResult r = qtest::runInChild([&] {
       openImportFile();
       host::injectFault(failing, ENOSPC);
       writeReplyLine("first");
@@ -101,7 +101,7 @@ TEST_F(ImportFileTest, LineCutShortByTheFileSizeLimitIsTakenBack) {
   const std::string before = "OLD\r\n";
   qtest::writeFile(path_, before);
   const rlim_t limit = before.size() + 10;
-  qtest::ChildResult r = qtest::runInChild(dir_.path(), [&] {
+  qtest::ChildResult r = qtest::runInChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl = {limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &rl);
@@ -125,7 +125,7 @@ TEST_F(ImportFileTest, OpenFailures) {
   };
   for (const Case& c : cases) {
     server().importFilePath = c.path;
-    qtest::ChildResult r = qtest::runInChild(dir_.path(), [] { openImportFile(); });
+    qtest::ChildResult r = qtest::runInChild([] { openImportFile(); });
     EXPECT_EQ(r.status, c.status) << c.path;
     EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;
   }

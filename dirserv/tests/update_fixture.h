@@ -3,12 +3,9 @@
 // the way the server's entry runs them: messageFile open at the first body
 // line, wpDirectory set.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -22,25 +19,20 @@
 #include "formats/update_record.h"
 #include "formats/wp_record.h"
 #include "host/text_file.h"
+#include "tests/test_support.h"
 
 namespace dirserv::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string makeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "wp-update-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
-}
-
-inline void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+// Whole files at std::filesystem paths, through the shared test support; a
+// file that cannot be read reads as nothing.
+inline void writeBytes(const fs::path& path, const std::string& bytes) { wptest::writeFile(path.string(), bytes); }
 
 inline std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  wptest::readWholeFile(path.string(), bytes);
+  return bytes;
 }
 
 // A home BBS field as wp.sys holds it: the text, a NUL, then bytes that only
@@ -115,10 +107,10 @@ using Intake = void (*)();
 // file and whatever a test writes there. Removed at the end of the test.
 class UpdateTree {
  public:
-  explicit UpdateTree(bool withWpDirectory = true) : root_(makeTempDir()) {
+  explicit UpdateTree(bool withWpDirectory = true) : dir_("wp-update-"), root_(dir_.path()) {
+    if (root_.empty()) ADD_FAILURE() << "mkdtemp failed";
     if (withWpDirectory) fs::create_directory(wp());
   }
-  ~UpdateTree() { fs::remove_all(root_); }
   UpdateTree(const UpdateTree&) = delete;
   UpdateTree& operator=(const UpdateTree&) = delete;
 
@@ -171,6 +163,7 @@ class UpdateTree {
   }
 
  private:
+  wptest::TempDir dir_;  // removed with all it holds at the end of the test
   std::string root_;
 };
 

@@ -1,72 +1,37 @@
 #pragma once
-// Test helpers for the server: a temporary folder, files written and read
-// whole, wp.sys records and index entries built field by field, and a forked
-// child for code that ends the process.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Test helpers for the server: wp.sys records and index entries built field by
+// field; the temporary folder, whole files and the forked child for code that
+// ends the process come from the shared test support.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "formats/endian.h"
 #include "formats/index_entry.h"
 #include "formats/wp_record.h"
+#include "tests/test_support.h"
 
 namespace qtest {
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class TempDir {
+// A temporary folder of this suite's own name.
+class TempDir : public wptest::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qtest-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
+  TempDir() : wptest::TempDir("qtest-") {}
 };
 
-inline void writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using wptest::fileExists;
+using wptest::makeDirs;
+using wptest::writeFile;
 
+// The whole file, or nothing when it cannot be read.
 inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool fileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-inline void makeDirs(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  std::string bytes;
+  wptest::readWholeFile(path, bytes);
+  return bytes;
 }
 
 // The fields of one wp.sys record that the server reads.
@@ -131,39 +96,16 @@ inline std::string indexOf(const std::vector<Station>& stations) {
   return indexBytes(entries);
 }
 
-struct ChildResult {
-  int status = -1;  // exit status, or -1 when the child did not exit
-  std::string out;  // what it wrote to standard output
-  std::string err;  // and to standard error
-};
+using wptest::ChildResult;
 
-// Runs `body` in a forked child with its standard output and error caught in
-// files of `scratch`, and returns how it ended. The child exits 0 when `body`
-// returns.
-inline ChildResult runInChild(const std::string& scratch, const std::function<void()>& body) {
-  std::string outPath = scratch + "/child.out";
-  std::string errPath = scratch + "/child.err";
-  ChildResult result;
-  std::fflush(nullptr);  // or the child would write the parent's buffered output again
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::close(out);
-    ::close(err);
+// Runs `body` in a forked child with its standard output and error collected,
+// and returns how it ended. The child exits 0 (atexit handlers run) when
+// `body` returns.
+inline ChildResult runInChild(const std::function<void()>& body) {
+  return wptest::runInChild([&]() -> int {
     body();
     std::exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return result;
+  });
 }
 
 }  // namespace qtest
