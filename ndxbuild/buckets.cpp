@@ -98,6 +98,7 @@ inline void append(LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
   formats::IndexEntry& slot = bucket.entries[bucket.count];
   for (size_t i = 0; i < formats::kKeySize; ++i) slot.key[i] = static_cast<unsigned char>(bits >> (8 * i));
   slot.recordNumber = recordNumber;
+  ++bucket.routed;
   if (++bucket.count == kBucketCapacity) spill(bucket);
 }
 

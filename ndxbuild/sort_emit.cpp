@@ -101,6 +101,14 @@ int32_t writeList() {
 void discardList() { sortedList.clear(); }
 
 void sortAndWriteIndex() {
+  // One allocation of the list and its scratch for the largest bucket: grown
+  // step by step they would be copied and their memory faulted in again.
+  size_t largest = 0;
+  for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
+    largest = std::max(largest, static_cast<size_t>(bucket->routed));
+  }
+  sortedList.reserve(largest);
+  if (largest >= kRadixThreshold) scratch.reserve(largest);
   long total = 0;
   for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
     char letter = static_cast<char>(bucket->letter);
