@@ -1,6 +1,9 @@
 #include "ndxbuild/sort_emit.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "host/console.h"
@@ -18,16 +21,24 @@ struct SortNode {
   int32_t recordNumber;
 };
 
-// The current bucket's entries in insertion order, and scratch for the sort.
-// Both keep their capacity from bucket to bucket.
-std::vector<SortNode> sortedList;
-std::vector<SortNode> scratch;
-
 constexpr int kDigitBits = 12;
 constexpr int kDigits = 48 / kDigitBits;
 constexpr size_t kRadix = size_t{1} << kDigitBits;
-// Below this a comparison sort is cheaper than clearing the radix counts.
+// Below this a comparison sort is cheaper than the radix passes.
 constexpr size_t kRadixThreshold = 2048;
+
+// The current bucket's entries in insertion order, kept with their capacity
+// from bucket to bucket; the sort's scratch, never initialised; and the
+// radix counts of the list's keys, counted as the entries arrive so the sort
+// needs no pass of its own for them. 32-bit counts keep a pass's table at
+// half the first-level cache: a bucket holds one entry per record, far fewer
+// than 2^32.
+std::vector<SortNode> sortedList;
+std::unique_ptr<SortNode[]> scratch;
+size_t scratchSize = 0;
+uint32_t counts[kDigits][kRadix];
+
+size_t digit(uint64_t key, int d) { return static_cast<size_t>(key >> (d * kDigitBits)) & (kRadix - 1); }
 
 uint64_t keyNumber(const unsigned char* key) {
   uint64_t v = 0;
@@ -35,70 +46,98 @@ uint64_t keyNumber(const unsigned char* key) {
   return v;
 }
 
-void insertOne(const unsigned char* key, int32_t recordNumber) {
-  sortedList.push_back(SortNode{keyNumber(key), recordNumber});
+void insertOne(uint64_t key, int32_t recordNumber) {
+  sortedList.push_back(SortNode{key, recordNumber});
+  for (int d = 0; d < kDigits; ++d) ++counts[d][digit(key, d)];
 }
 
-size_t digit(uint64_t key, int d) { return static_cast<size_t>(key >> (d * kDigitBits)) & (kRadix - 1); }
+void reserveScratch(size_t n) {
+  if (scratchSize >= n) return;
+  scratch.reset(new SortNode[n]);
+  scratchSize = n;
+}
 
-// Orders sortedList by key, keeping insertion order among equal keys: an LSD
-// radix sort, each pass a stable counting sort; passes whose digit is the same
-// in every key are skipped.
-void sortStably() {
+// Orders the list by key, keeping insertion order among equal keys, and
+// returns where the ordered nodes lie (the list's own storage or the
+// scratch): an LSD radix sort, each pass a stable counting sort; passes whose
+// digit is the same in every key are skipped.
+const SortNode* sortStably() {
   size_t n = sortedList.size();
+  SortNode* from = sortedList.data();
   if (n < kRadixThreshold) {
-    std::stable_sort(sortedList.begin(), sortedList.end(),
-                     [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
-    return;
+    std::stable_sort(from, from + n, [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
+    return from;
   }
-  // 32-bit counts keep a pass's table at half the first-level cache: a
-  // bucket holds one entry per record, far fewer than 2^32.
-  static std::vector<uint32_t> counts(kDigits * kRadix);
-  std::fill(counts.begin(), counts.end(), 0);
-  for (const SortNode& node : sortedList) {
-    for (int d = 0; d < kDigits; ++d) ++counts[size_t(d) * kRadix + digit(node.key, d)];
-  }
-  scratch.resize(n);
+  reserveScratch(n);
+  SortNode* to = scratch.get();
   for (int d = 0; d < kDigits; ++d) {
-    uint32_t* count = &counts[size_t(d) * kRadix];
-    if (count[digit(sortedList[0].key, d)] == n) continue;
+    uint32_t* count = counts[d];
+    if (count[digit(from[0].key, d)] == n) continue;
     uint32_t sum = 0;
     for (size_t i = 0; i < kRadix; ++i) {
       uint32_t c = count[i];
       count[i] = sum;
       sum += c;
     }
-    for (const SortNode& node : sortedList) scratch[count[digit(node.key, d)]++] = node;
-    sortedList.swap(scratch);
+    for (size_t i = 0; i < n; ++i) to[count[digit(from[i].key, d)]++] = from[i];
+    std::swap(from, to);
   }
+  return from;
+}
+
+// Empties the list for the next bucket.
+void clearList() {
+  sortedList.clear();
+  std::memset(counts, 0, sizeof counts);
+}
+
+// "\rSorting %c %6ld " without printf: it comes once for every block.
+void printSortingLine(char letter, long progress) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  unsigned long n = static_cast<unsigned long>(progress);  // never negative: a count of entries
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  size_t width = static_cast<size_t>(digits + sizeof digits - p);
+  char line[48] = "\rSorting ";
+  size_t at = 9;
+  line[at++] = letter;
+  line[at++] = ' ';
+  for (size_t pad = width; pad < 6; ++pad) line[at++] = ' ';  // right-aligned in six columns
+  for (char* d = p; d < digits + sizeof digits; ++d) line[at++] = *d;
+  line[at++] = ' ';
+  host::consoleOut(std::string_view(line, at));
 }
 
 }  // namespace
 
 void insertRun(const formats::IndexEntry* entries, int16_t count) {
-  for (int16_t i = 0; i < count; ++i) insertOne(entries[i].key, entries[i].recordNumber);
+  for (int16_t i = 0; i < count; ++i) insertOne(keyNumber(entries[i].key), entries[i].recordNumber);
 }
 
 int32_t writeList() {
-  sortStably();
+  const SortNode* nodes = sortStably();
+  size_t n = sortedList.size();
   int32_t written = 0;
   unsigned char bytes[formats::kIndexEntrySize];
-  for (size_t i = 0; i < sortedList.size(); ++i) {
-    if (i > 0 && sortedList[i].key == sortedList[i - 1].key) continue;
-    uint64_t k = sortedList[i].key;
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t key = nodes[i].key;
+    if (i > 0 && key == nodes[i - 1].key) continue;  // the first inserted of a key wins
     for (size_t b = formats::kKeySize; b-- > 0;) {
-      bytes[b] = static_cast<unsigned char>(k);
-      k >>= 8;
+      bytes[b] = static_cast<unsigned char>(key);
+      key >>= 8;
     }
-    formats::encodeInt32(bytes + formats::kKeySize, sortedList[i].recordNumber);
+    formats::encodeInt32(bytes + formats::kKeySize, nodes[i].recordNumber);
     writeBytes(bytes, sizeof bytes);
     ++written;
   }
-  sortedList.clear();
+  clearList();
   return written;
 }
 
-void discardList() { sortedList.clear(); }
+void discardList() { clearList(); }
 
 void sortAndWriteIndex() {
   // One allocation of the list and its scratch for the largest bucket: grown
@@ -108,24 +147,24 @@ void sortAndWriteIndex() {
     largest = std::max(largest, static_cast<size_t>(bucket->routed));
   }
   sortedList.reserve(largest);
-  if (largest >= kRadixThreshold) scratch.reserve(largest);
+  if (largest >= kRadixThreshold) reserveScratch(largest);
   long total = 0;
   for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
     char letter = static_cast<char>(bucket->letter);
     host::consoleOut(host::format("\nSorting %c", letter));
     long progress = bucket->count;
     insertRun(bucket->entries, bucket->count);
-    host::consoleOut(host::format("\rSorting %c %6ld ", letter, progress));
+    printSortingLine(letter, progress);
     while (bucket->spillHead != 0) {
       const unsigned char* block = load(bucket->spillHead, false);
       if (block == nullptr) failBlockLoad();
       bucket->spillHead = static_cast<uint32_t>(formats::decodeInt32(block + kSpillEntriesBytes));
       for (int i = 0; i < kBucketCapacity; ++i) {
         const unsigned char* e = block + size_t(i) * formats::kIndexEntrySize;
-        insertOne(e, formats::decodeInt32(e + formats::kKeySize));
+        insertOne(keyNumber(e), formats::decodeInt32(e + formats::kKeySize));
       }
       progress += kBucketCapacity;
-      host::consoleOut(host::format("\rSorting %c %6ld ", letter, progress));
+      printSortingLine(letter, progress);
     }
     total += writeList();
   }
