@@ -5,6 +5,7 @@
 #include "host/console.h"
 #include "ndxbuild/block_store.h"
 #include "ndxbuild/fatal.h"
+#include "ndxbuild/progress.h"
 #include "ndxbuild/transfer.h"
 
 namespace ndxbuild {
@@ -14,26 +15,6 @@ LetterBucket* chain = nullptr;
 // The bucket of every first byte (null where none fits), so routing takes no
 // walk along the chain and no branch per letter.
 LetterBucket* byFirstByte[256] = {};
-
-// Prints "Records %8ld" and `end` without printf: the line comes every 100
-// records, so on a large database it is the reading stage's main cost after
-// the reading itself.
-void printRecordsLine(int32_t records, char end) {
-  char digits[12];
-  char* p = digits + sizeof digits;
-  uint32_t n = static_cast<uint32_t>(records);  // never negative: a count of records
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  size_t width = static_cast<size_t>(digits + sizeof digits - p);
-  char line[32] = "Records ";
-  size_t at = 8;
-  for (size_t pad = width; pad < 8; ++pad) line[at++] = ' ';  // right-aligned in eight columns
-  for (char* d = p; d < digits + sizeof digits; ++d) line[at++] = *d;
-  line[at++] = end;
-  host::consoleOut(std::string_view(line, at));
-}
 
 }  // namespace
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "host/console.h"
 #include "ndxbuild/block_store.h"
 #include "ndxbuild/buckets.h"
 #include "ndxbuild/fatal.h"
+#include "ndxbuild/progress.h"
 #include "ndxbuild/transfer.h"
 
 namespace ndxbuild {
@@ -89,26 +89,6 @@ const SortNode* sortStably() {
 void clearList() {
   sortedList.clear();
   std::memset(counts, 0, sizeof counts);
-}
-
-// "\rSorting %c %6ld " without printf: it comes once for every block.
-void printSortingLine(char letter, long progress) {
-  char digits[24];
-  char* p = digits + sizeof digits;
-  unsigned long n = static_cast<unsigned long>(progress);  // never negative: a count of entries
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  size_t width = static_cast<size_t>(digits + sizeof digits - p);
-  char line[48] = "\rSorting ";
-  size_t at = 9;
-  line[at++] = letter;
-  line[at++] = ' ';
-  for (size_t pad = width; pad < 6; ++pad) line[at++] = ' ';  // right-aligned in six columns
-  for (char* d = p; d < digits + sizeof digits; ++d) line[at++] = *d;
-  line[at++] = ' ';
-  host::consoleOut(std::string_view(line, at));
 }
 
 }  // namespace

@@ -13,14 +13,6 @@
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WP_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WP_ASAN 1
-#endif
-#endif
-
 namespace {
 
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";

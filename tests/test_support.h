@@ -24,6 +24,16 @@
 #include <system_error>
 #include <vector>
 
+// WP_ASAN is 1 in a build with AddressSanitizer, which takes over what
+// allocation failures and address-space limits would otherwise show.
+#if defined(__SANITIZE_ADDRESS__)
+#define WP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WP_ASAN 1
+#endif
+#endif
+
 namespace wptest {
 
 constexpr uid_t kNobody = 65534;

@@ -14,14 +14,6 @@
 #include "ndxbuild/transfer.h"
 #include "tests/test_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define WP_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WP_ASAN 1
-#endif
-#endif
-
 namespace {
 
 char* volatile allocationSink = nullptr;  // so the allocation cannot be left out

@@ -1,0 +1,14 @@
+#pragma once
+// The builder's progress lines, printed without printf: "Records %8ld" comes
+// every 100 records and "\rSorting %c %6ld " once for every block, so on a
+// large database printf would be the stages' main cost after their work.
+#include <cstdint>
+
+namespace ndxbuild {
+
+// "Records %8ld" followed by `end` ('\r' or '\n').
+void printRecordsLine(int32_t records, char end);
+// "\rSorting %c %6ld ".
+void printSortingLine(char letter, long progress);
+
+}  // namespace ndxbuild
