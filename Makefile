@@ -53,11 +53,12 @@ windows32:
 	cmake --build $(WINDOWS32_BUILD) -j $(JOBS) --target ndxbuild dirserv wpdump
 
 # The tests cross-built for 64-bit Windows and run under Wine, with its
-# prefix inside the build folder.
+# prefix inside the build folder; one of them compares the Windows programs
+# with the Linux build's.
 test-windows: build
 	@sh tools/ensure_deps.sh mingw64 wine gtest-source
-	@[ -f $(WINDOWS_TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DWP_LINUX_BIN_DIR=$(abspath $(BUILD))/bin
+	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DWP_LINUX_BIN_DIR=$(abspath $(BUILD))/bin >/dev/null
 	sh cmake/wine-run.sh $(abspath $(WINDOWS_TEST_BUILD))/wineprefix --start
 	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
 	cd $(WINDOWS_TEST_BUILD) && ctest --output-on-failure -j $(JOBS); \

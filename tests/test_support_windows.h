@@ -298,7 +298,10 @@ inline ChildResult runProgram(const std::string& program, const std::vector<std:
                               const ChildOptions& options = {}) {
   ChildResult result;
   std::string command = detail::quoteArgument(program);
-  for (const std::string& a : args) command += " " + detail::quoteArgument(a);
+  for (const std::string& a : args) {
+    command += ' ';
+    command += detail::quoteArgument(a);
+  }
   std::string scratch = systemTempDir();
   static std::atomic<unsigned> serial{0};
   std::string tag = std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(serial++);

@@ -60,8 +60,8 @@ TEST_F(ImportFileTest, EndMarkWithinTheLast128BytesIsCutAtTheFirst) {
       {text + "\x1a" + std::string(127, 'y'), text},                      // 128th byte from the end
       {text + "\x1a" + std::string(128, 'y'), text + "\x1a" + std::string(128, 'y')},  // 129th: kept
       {text + "\x1a" + std::string(100, 'y') + "\x1a", text},              // the first in the window
-      {"\x1a" + std::string(100, 'y'), ""},                                // a short file: all of it
-      {"\x1a" + text + "\x1a", "\x1a" + text},                             // one further back stays
+      {std::string("\x1a") + std::string(100, 'y'), ""},                                // a short file: all of it
+      {std::string("\x1a") + text + "\x1a", std::string("\x1a") + text},                             // one further back stays
   };
   for (const MarkCase& c : cases) {
     qtest::writeFile(path_, c.before);

@@ -91,14 +91,14 @@ TEST_F(WpdumpTest, DatabaseRecordsShowTheirFieldsCutEscapedAndDated) {
 
 TEST_F(WpdumpTest, EveryCutOfADatabaseCountsWholeRecordsAndTheRest) {
   std::string db;
-  for (int i = 0; i < 3; ++i) db += wpRecord({"K" + std::to_string(i) + "AB", "Al", 0, "", "", ""});
+  for (int i = 0; i < 3; ++i) db += wpRecord({std::string("K") + std::to_string(i) + "AB", "Al", 0, "", "", ""});
   for (size_t size = db.size(); size-- > 0;) {
     SCOPED_TRACE(size);
     Dump d = dump("WP.SYS", db.substr(0, size));
     size_t whole = size / kWpRecordSize, rest = size % kWpRecordSize;
     EXPECT_TRUE(has(d.out, "records: " + std::to_string(whole) + "\n"));
-    EXPECT_EQ(has(d.out, "#" + std::to_string(whole - 1) + " "), whole > 0);
-    EXPECT_FALSE(has(d.out, "#" + std::to_string(whole) + " "));
+    EXPECT_EQ(has(d.out, std::string("#") + std::to_string(whole - 1) + " "), whole > 0);
+    EXPECT_FALSE(has(d.out, std::string("#") + std::to_string(whole) + " "));
     EXPECT_EQ(has(d.out, "partial record at the end: " + std::to_string(rest) + " bytes"), rest > 0);
     EXPECT_EQ(d.status, rest > 0 ? wpdump::kExitProblems : wpdump::kExitClean);
   }
