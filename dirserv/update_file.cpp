@@ -42,8 +42,16 @@ bool readUpdateLine(std::string& line) {
 
 void writeUpdateRecord() {
   ServerState& s = server();
-  check(host::writeAt(s.updateFile, s.recordPosition * kRecordSize, s.updateRecord.bytes, formats::kUpdateRecordSize),
-        updateFilePath());
+  const int64_t at = s.recordPosition * kRecordSize;
+  int err = host::writeAt(s.updateFile, at, s.updateRecord.bytes, formats::kUpdateRecordSize);
+  if (err != host::kOk) {
+    // A part of the record may have reached the file, and the BBS may read it
+    // before another run overwrites it: leave only whole records. The record
+    // position never goes below where this run began, so nothing of the BBS's
+    // own records is cut.
+    host::truncateFile(s.updateFile, at);
+    stopOnFailure(err, updateFilePath());
+  }
   ++s.recordPosition;
 }
 

@@ -19,7 +19,8 @@ void openUpdateFile();
 // message has no more lines.
 bool readUpdateLine(std::string& line);
 
-// Writes the record buffer at the record position and advances it by one.
+// Writes the record buffer at the record position and advances it by one. A
+// failed write cuts the file back to the record position before the run stops.
 void writeUpdateRecord();
 
 // Closes the update file, then messageFile.

@@ -61,6 +61,26 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   EXPECT_EQ(wptest::snapshot(tree / "system/wp"), wpBefore);
 }
 
+// An init.srv whose lines end in CR LF LF: each line after the first begins
+// with an LF, so the import file's path does too, and no such file can be
+// made. The report shows that LF, like every control byte and DEL, as "?"
+// and stays one line; bytes above 127 stand as they are.
+TEST(RealFaults, ReportOfAPathWithAnLfIsOneLine) {
+  wptest::TempDir tree;
+  std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n\n";
+  for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") : "value" + std::to_string(n)) + "\r\n\n";
+  config += dosPath(tree / "mail") + "\x7f\xe9" "in\r\n\n";
+  qtest::writeFile(tree / "init.srv", config);
+  qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\nQX1AA\r\n");
+
+  wptest::ChildOptions inTree;
+  inTree.workingDirectory = tree.path();
+  wptest::ChildResult r = wptest::runProgram(kDirserv, {"msg.txt"}, inTree);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "DIRSERV: error 3 (path not found): ?" + dosPath(tree / "mail") + "?\xe9" "in\n");
+}
+
 // The builder under an address-space limit: the smallest limit under which a
 // small database builds, found by bisection, plus some room, is far too
 // little to sort one bucket of a large database. The sort ends the run with
