@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -456,6 +459,117 @@ TEST_F(QueryE2eTest, AccessDenied) {
   expectFailure(run({"msg.txt"}, o), 5, "wp.sys");
   EXPECT_FALSE(qtest::fileExists(importPath_));
   EXPECT_TRUE(qtest::fileExists(messagePath()));
+}
+
+// The opening and closing lines of a reply in the tree of useQCalls, to a
+// message without a route line.
+const std::string kQHead = "SP QX1XYZ @ QX0BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n";
+const std::string kQTail = "[ From WP @ QX0BBS ]\r\n\r\n/EX\r\n";
+const std::string kQx1abc = "On 950615 QX1ABC @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield\r\n";
+
+TEST_F(QueryE2eTest, TheMessageFileGoesAfterEveryOrdinaryEnd) {
+  useQCalls();
+  const char* subjects[] = {"WP query", "WP UPDATE", "wp auto-update", "WP UPDATE and WP AUTO-UPDATE"};
+  for (const char* subject : subjects) {
+    SCOPED_TRACE(subject);
+    writeMessage("QX1ABC\r\nOn 950315 QX1ABC/U @ QX1BBS zip 94000 Jean Springfield\r\n", subject);
+    runQuietly();
+    EXPECT_FALSE(qtest::fileExists(messagePath()));
+  }
+  EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
+  EXPECT_EQ(qtest::readFile(dir_ / "system/wp/fbb.wp").size(), 108u);  // the WP UPDATE line
+}
+
+TEST_F(QueryE2eTest, TheMessageFileStaysAfterAFailureAndAfterTheAlarm) {
+  useQCalls();
+  writeMessage("QX1ABC\r\n");
+  ::rename((dir_ / "system/wp/wp.sys").c_str(), (dir_ / "away").c_str());
+  expectFailure(run(), 2, "wp.sys");
+  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+  ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp.sys").c_str());
+
+  qtest::writeFile(dir_ / "init.srv", "QX0BBS\r\n");  // ends before its 14th line
+  EXPECT_EQ(run().status, 100);
+  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+
+  // No init.srv at all: the alarm, and the message stays for the sysop.
+  if (qtest::fileExists("/fbb") || qtest::fileExists("/FBB")) GTEST_SKIP() << "this host has a \\fbb folder";
+  ::unlink((dir_ / "init.srv").c_str());
+  runQuietly();
+  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+  EXPECT_FALSE(qtest::fileExists(importPath_));
+}
+
+TEST_F(QueryE2eTest, AMessageFileThatCannotBeDeletedChangesNothing) {
+  // Its folder is read-only: only root could delete it, so the run is made
+  // as an unprivileged user.
+  useQCalls();
+  qtest::makeDirs(dir_ / "inbox");
+  writeMessage("QX1ABC\r\n");
+  const std::string message = dir_ / "inbox/msg.txt";
+  qtest::writeFile(message, message_);
+  message_.clear();
+  ::chmod((dir_ / "inbox").c_str(), 0555);
+  ::chmod((dir_ / "system/wp/wp.sys").c_str(), 0666);
+  ::chmod((dir_ / "system/wp/wp_sys.ndx").c_str(), 0666);
+  RunOptions o;
+  o.unprivileged = true;
+  o.program = serverForNobody();
+  if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
+  qtest::ChildResult r = run({"inbox\\msg.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(qtest::fileExists(message));
+  EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
+}
+
+TEST_F(QueryE2eTest, ALockHeldByAnotherProgramIsWaitedFor) {
+  // Another program holds the import file's lock for two seconds: the server
+  // waits, writes nothing meanwhile, then appends its reply.
+  useQCalls();
+  const std::string earlier = "SP QX0SYS @ QX0BBS < QX1ABD\r\nClub meeting\r\n/EX\r\n";
+  qtest::writeFile(importPath_, earlier + "\x1a");
+  writeMessage("QX1ABC\r\n");
+  qtest::writeFile(lockPath(), "");
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    ::sleep(2);
+    bool untouched = qtest::readFile(importPath_) == earlier + "\x1a";
+    ::unlink(lockPath().c_str());
+    ::_exit(untouched ? 0 : 1);
+  }
+  runQuietly();
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(holder, &wstatus, 0), holder);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "the import file changed while the lock was held";
+  EXPECT_EQ(reply(), earlier + kQHead + kQx1abc + kQTail);
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
+  EXPECT_FALSE(qtest::fileExists(messagePath()));
+}
+
+TEST_F(QueryE2eTest, ALockTwoHoursOldIsRemoved) {
+  useQCalls();
+  writeMessage("QX1ABC\r\n");
+  qtest::writeFile(lockPath(), "");
+  struct timeval then[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimes(lockPath().c_str(), then), 0);
+  runQuietly();
+  EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
+  EXPECT_EQ(wptest::listFolder(dir_ / "mail"), std::vector<std::string>{"MAIL.IN"});
+}
+
+TEST_F(QueryE2eTest, TheFirstLineIsCutToItsFirst255Characters) {
+  // A header of 255 characters gives a sender of 247, and a first line of
+  // 268 characters before the cut.
+  useQCalls();
+  const std::string sender = "QX" + std::string(245, 'Z');
+  header_ = "SP WP < " + sender;
+  writeMessage("QX1ABC\r\n");
+  runQuietly();
+  const std::string first = ("SP " + sender + " @ QX0BBS < QX0BBS").substr(0, 255);
+  ASSERT_EQ(first.size(), 255u);
+  EXPECT_EQ(reply(), first + "\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n" + kQx1abc + kQTail);
 }
 
 }  // namespace
