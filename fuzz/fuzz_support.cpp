@@ -18,6 +18,7 @@
 #include "formats/wp_record.h"
 #include "host/console.h"
 #include "host/file.h"
+#include "host/wait.h"
 #include "ndxbuild/ndxbuild.h"
 
 namespace wpfuzz {
@@ -110,8 +111,12 @@ bool isFailureStatus(int status) {
   }
 }
 
+// A lock the harness never holds is waited for in no time all the same.
+void noWait(int) {}
+
 int runServer(const std::string& messagePath) {
   host::setExitHook(throwRunEnded);
+  host::setSleepHook(noWait);
   dirserv::resetServer();
   host::recordOperations(true);
   std::string arg = messagePath;
@@ -124,6 +129,7 @@ int runServer(const std::string& messagePath) {
     status = ended.status;
   }
   host::closeAllFiles();
+  require(!fileExists("mail.lck"), "the import file's lock was left behind");
   return status;
 }
 
@@ -262,7 +268,11 @@ std::string messageOf(const uint8_t* data, size_t size, const std::string& subje
 
 std::vector<std::string> checkReply(const std::string& before, const std::string& after, int status,
                                     const std::string& callsign) {
-  if (status != 0 && after == before) return {};  // stopped before the reply began
+  if (status != 0) {
+    require(isFailureStatus(status), "exit status " + std::to_string(status));
+    require(after == before, "a failed run changed the import file");
+    return {};
+  }
   std::string kept = before;
   size_t mark = before.find('\x1a', before.size() > 128 ? before.size() - 128 : 0);
   if (mark != std::string::npos) kept = before.substr(0, mark);
@@ -278,11 +288,6 @@ std::vector<std::string> checkReply(const std::string& before, const std::string
             "a reply line holds a line end or end mark: " + line);
     lines.push_back(line);
     at = end + 2;
-  }
-  if (status != 0) {
-    require(isFailureStatus(status), "exit status " + std::to_string(status));
-    require(lines.empty() || lines.back() != "/EX", "a failed run wrote the closing lines");
-    return {};
   }
   std::string signed_ = callsign;
   for (char& c : signed_) {
