@@ -294,14 +294,17 @@ std::vector<std::string> checkReply(const std::string& before, const std::string
     if (c == '\r' || c == '\n' || c == '\x1a') c = ' ';
   }
   require(lines.size() >= 6, "a reply of fewer than six lines");
+  for (const std::string& line : lines) require(line.size() <= 255, "a reply line of more than 255 characters");
   require(lines[0].rfind("SP ", 0) == 0, "first line: " + lines[0]);
+  // It ends in its sender, unless it was cut to 255 characters.
   std::string from = " < " + signed_;
-  require(lines[0].size() >= from.size() && lines[0].compare(lines[0].size() - from.size(), from.size(), from) == 0,
+  require(lines[0].size() == 255 ||
+              (lines[0].size() >= from.size() && lines[0].compare(lines[0].size() - from.size(), from.size(), from) == 0),
           "first line: " + lines[0]);
   require(lines[1] == "WP Reply", "second line: " + lines[1]);
   require(lines[2].rfind("DIRSERV 1.7", 0) == 0, "third line: " + lines[2]);
   size_t n = lines.size();
-  require(lines[n - 3] == "[ From WP @ " + signed_ + " ]", "signature line: " + lines[n - 3]);
+  require(lines[n - 3] == ("[ From WP @ " + signed_ + " ]").substr(0, 255), "signature line: " + lines[n - 3]);
   require(lines[n - 2].empty() && lines[n - 1] == "/EX", "the reply does not end in an empty line and /EX");
   return std::vector<std::string>(lines.begin() + 3, lines.end() - 3);
 }
