@@ -26,9 +26,10 @@ std::string dosPath(const std::string& hostPath) {
   return p;
 }
 
-// The stale index stops the reply where its first record past the end comes:
-// the earlier messages stand as they were, the mark they ended with gone, and
-// the reply's lines up to there follow them whole.
+// The stale index stops the run where its first record past the end comes,
+// before the reply is complete: the import file stays exactly as it was,
+// the earlier messages and the mark they ended with included, and its lock
+// is gone.
 TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   wptest::TempDir tree;
   qtest::makeDirs(tree / "system/wp");
@@ -55,9 +56,9 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   EXPECT_NE(r.err.find("100"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("wp.sys"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  const std::string k1aa = "On 950615 K1AA @ W1BBS.MA.USA.NOAM zip 02134 Al Boston\r\n";
-  EXPECT_EQ(qtest::readFile(tree / "mail.in"),
-            earlier + "SP K1XYZ @ QX0BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n" + k1aa);
+  EXPECT_EQ(qtest::readFile(tree / "mail.in"), earlier + "\x1a");
+  EXPECT_FALSE(qtest::fileExists(tree / "mail.lck"));
+  EXPECT_TRUE(qtest::fileExists(tree / "msg.txt"));
   EXPECT_EQ(wptest::snapshot(tree / "system/wp"), wpBefore);
 }
 

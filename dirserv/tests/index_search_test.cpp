@@ -66,12 +66,10 @@ class IndexSearchTest : public ::testing::Test {
     s.searchKey = key;
     s.listBefore = before;
     s.listAfter = after;
-    std::remove(s.importFilePath.c_str());
-    openImportFile();
+    s.reply.clear();
     rangeListing();
-    closeImportFile();
     std::vector<int> numbers;
-    std::istringstream lines(qtest::readFile(s.importFilePath));
+    std::istringstream lines(s.reply);
     std::string line;
     while (std::getline(lines, line)) {
       numbers.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));
