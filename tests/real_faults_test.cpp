@@ -69,8 +69,8 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
 TEST(RealFaults, ReportOfAPathWithAnLfIsOneLine) {
   wptest::TempDir tree;
   std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n\n";
-  for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") : "value" + std::to_string(n)) + "\r\n\n";
-  config += dosPath(tree / "mail") + "\x7f\xe9" "in\r\n\n";
+  for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") + "\x7f\xe9" : "value" + std::to_string(n)) + "\r\n\n";
+  config += dosPath(tree / "mail") + "\\mail.in\r\n\n";
   qtest::writeFile(tree / "init.srv", config);
   qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\nQX1AA\r\n");
 
@@ -79,7 +79,8 @@ TEST(RealFaults, ReportOfAPathWithAnLfIsOneLine) {
   wptest::ChildResult r = wptest::runProgram(kDirserv, {"msg.txt"}, inTree);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "DIRSERV: error 3 (path not found): ?" + dosPath(tree / "mail") + "?\xe9" "in\n");
+  // The index is the first file the query opens.
+  EXPECT_EQ(r.err, "DIRSERV: error 3 (path not found): ?" + dosPath(tree / "system") + "?\xe9\\WP\\wp_sys.ndx\n");
 }
 
 // The builder under an address-space limit: the smallest limit under which a
