@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/index_entry.h"
+#include "formats/record_layout.h"
 #include "formats/update_record.h"
 #include "host/file.h"
 #include "host/text_file.h"
@@ -54,6 +55,10 @@ struct ServerState {
   std::string lockPath;      // as the report names it
   std::string lockHostPath;  // the file this run created
   bool lockHeld = false;
+
+  // The layout of wp.sys and fbb.wp, decided on first need (wp_database.h);
+  // a test may set it before the run.
+  const formats::RecordLayout* layout = nullptr;
 
   // Update intakes: the one record buffer (all zero at start) and fbb.wp.
   formats::WpUpdateRecord updateRecord;
