@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under Wine with its own prefix, quietly:
 #   wine-run.sh PREFIX PROGRAM.exe [ARG...]
-#   wine-run.sh PREFIX --start   makes the prefix and keeps its wineserver up
+#   wine-run.sh PREFIX --start   makes the prefix (with a drive T: of its own)
+#                                and keeps its wineserver up
 #   wine-run.sh PREFIX --stop    lets that wineserver go
 # ctest uses it as the emulator for the cross-built tests.
 prefix=$1
@@ -18,6 +19,9 @@ case "$1" in
   --start)
     mkdir -p "$prefix"
     "$wine" wineboot --init >/dev/null 2>&1
+    # A drive of the tests' own, T:, for what must lie at a drive's root.
+    mkdir -p "$prefix/drive_t"
+    ln -sfn ../drive_t "$prefix/dosdevices/t:"
     # A wineserver that stays up (until 30 s after its last program) spares
     # every test program its start.
     "$server" -p30 >/dev/null 2>&1

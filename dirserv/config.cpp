@@ -69,7 +69,7 @@ void readConfiguration() {
       s.bbsCallsign = line.substr(0, line.find('.'));
     } else if (number == kDirectoryLine) {
       if (line.back() != '\\') line += '\\';
-      s.wpDirectory = line + "WP\\";
+      s.wpDirectory = shortText(line + "WP\\");
     } else if (number == kImportLine) {
       s.importFilePath = line;
     }

@@ -8,6 +8,7 @@
 #include "dirserv/modes.h"
 #include "dirserv/server.h"
 #include "host/console.h"
+#include "host/file.h"
 #include "host/text_file.h"
 
 namespace dirserv {
@@ -70,8 +71,11 @@ int runDirserv(int argc, char** argv) {
     case ServerMode::kQuery: composeReply(); break;
     case ServerMode::kUpdate: takeInUpdates(); break;
     case ServerMode::kAutoUpdate: takeInAutoUpdates(); break;
-    case ServerMode::kNone: break;
+    case ServerMode::kNone: host::closeText(s.messageFile); break;  // released unread, as at the end of a run
   }
+  // The BBS leaves the message's file to its server: it goes once the message
+  // has been dealt with. One that is gone already or cannot go changes nothing.
+  host::deleteHostFile(s.messageFile.file.path);
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "dirserv/failure.h"
 
+#include <string>
+
 #include "host/console.h"
 #include "host/dos_error.h"
 
@@ -19,7 +21,14 @@ const char* describeError(int dosError) {
 }
 
 void stopOnFailure(int dosError, const std::string& file) {
-  host::consoleErr(host::format("DIRSERV: error %d (%s): %s\n", dosError, describeError(dosError), file.c_str()));
+  // The name comes from init.srv or the command line and may hold any byte;
+  // control bytes and DEL show as "?", so that the report stays one line.
+  std::string shown = file;
+  for (char& c : shown) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) c = '?';
+  }
+  host::consoleErr(host::format("DIRSERV: error %d (%s): %s\n", dosError, describeError(dosError), shown.c_str()));
   host::exitProcess(dosError);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The failure rule: a file failure not handled in place ends the run at once
-// with one line on standard error naming the error number and the file, and
-// that number as exit status. Nothing already written is undone.
+// with one line on standard error naming the error number and the file (each
+// control byte of its name shown as "?"), and that number as exit status.
+// Nothing already written whole is undone.
 #include <string>
 
 namespace dirserv {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dirserv/failure.h"
+#include "dirserv/import_lock.h"
 #include "dirserv/server.h"
 #include "host/dos_error.h"
 #include "host/file.h"
@@ -15,56 +16,90 @@ constexpr char kCr = 13;
 constexpr char kLf = 10;
 constexpr char kEndMark = 26;
 
-// Where the reply starts: at the first byte 26 of the file's last 128 bytes,
-// else at its end.
-int64_t replyStart(host::File& file, int64_t size) {
-  const std::string& name = server().importFilePath;
-  int64_t from = size > kEndMarkWindow ? size - kEndMarkWindow : 0;
+// One append, with what it takes to undo it.
+struct Append {
+  host::File file;
+  bool created = false;  // the file was not there before
+  bool changed = false;  // a write or cut may have reached the file
+  int64_t size = 0;      // its size before
+  int64_t start = 0;     // where the reply goes
+  std::string covered;   // the bytes from start to size, which the reply covers
+};
+
+// Finds where the reply starts: at the first byte 26 of the file's last 128
+// bytes, else at its end; keeps the bytes from there on.
+int findReplyStart(Append& a) {
+  int64_t from = a.size > kEndMarkWindow ? a.size - kEndMarkWindow : 0;
   char tail[kEndMarkWindow];
   size_t got = 0;
-  check(host::readAt(file, from, tail, static_cast<size_t>(size - from), got), name);
+  if (int err = host::readAt(a.file, from, tail, static_cast<size_t>(a.size - from), got)) return err;
   const void* mark = std::memchr(tail, kEndMark, got);
-  if (mark == nullptr) return size;
-  return from + (static_cast<const char*>(mark) - tail);
+  a.start = a.size;
+  if (mark != nullptr) {
+    size_t at = static_cast<size_t>(static_cast<const char*>(mark) - tail);
+    a.start = from + static_cast<int64_t>(at);
+    a.covered.assign(tail + at, got - at);
+  }
+  return host::kOk;
+}
+
+// Puts the import file back as it was before the append, as far as the host
+// lets it: a file this run created goes; an existing one gets back the bytes
+// the reply covered and its size.
+void putBack(Append& a) {
+  std::string path = a.file.path;
+  if (a.created) {
+    if (host::isOpen(a.file)) host::closeFile(a.file);
+    host::deleteHostFile(path);
+    return;
+  }
+  if (a.changed && (host::isOpen(a.file) || host::openHostFile(a.file, path, host::Access::kReadWrite) == host::kOk)) {
+    if (!a.covered.empty()) host::writeAt(a.file, a.start, a.covered.data(), a.covered.size());
+    host::truncateFile(a.file, a.size);
+  }
+  if (host::isOpen(a.file)) host::closeFile(a.file);
+}
+
+[[noreturn]] void failAppend(Append& a, int err) {
+  putBack(a);
+  releaseImportLock();
+  stopOnFailure(err, server().importFilePath);
 }
 
 }  // namespace
 
-void openImportFile() {
-  ServerState& s = server();
-  const std::string& name = s.importFilePath;
-  int err = host::openFile(s.importFile, name, host::Access::kReadWrite);
-  if (err == host::kFileNotFound) {
-    check(host::createFile(s.importFile, name), name);
-    s.importOffset = 0;
-    return;
-  }
-  check(err, name);
-  int64_t size = 0;
-  check(host::fileSize(s.importFile, size), name);
-  s.importOffset = replyStart(s.importFile, size);
-  if (s.importOffset < size) check(host::truncateFile(s.importFile, s.importOffset), name);
-}
-
 void writeReplyLine(std::string_view text) {
-  ServerState& s = server();
-  std::string line(text);
-  for (char& c : line) {
+  std::string& reply = server().reply;
+  size_t from = reply.size();
+  reply.append(text.substr(0, kMaxText));
+  for (size_t i = from; i < reply.size(); ++i) {
+    char& c = reply[i];
     if (c == kCr || c == kLf || c == kEndMark) c = ' ';
   }
-  line += "\r\n";
-  int err = host::writeAt(s.importFile, s.importOffset, line.data(), line.size());
-  if (err != host::kOk) {
-    // A part of the line may have reached the file: leave only whole lines.
-    host::truncateFile(s.importFile, s.importOffset);
-    stopOnFailure(err, s.importFilePath);
-  }
-  s.importOffset += static_cast<int64_t>(line.size());
+  reply += "\r\n";
 }
 
-void closeImportFile() {
+void appendReply() {
   ServerState& s = server();
-  check(host::closeFile(s.importFile), s.importFilePath);
+  const std::string& name = s.importFilePath;
+  takeImportLock();
+  Append a;
+  int err = host::openFile(a.file, name, host::Access::kReadWrite);
+  if (err == host::kFileNotFound) {
+    err = host::createFile(a.file, name);
+    a.created = err == host::kOk;
+  }
+  if (err != host::kOk) failAppend(a, err);
+  if (!a.created) {
+    if ((err = host::fileSize(a.file, a.size)) != host::kOk) failAppend(a, err);
+    if ((err = findReplyStart(a)) != host::kOk) failAppend(a, err);
+  }
+  a.changed = true;
+  if ((err = host::writeAt(a.file, a.start, s.reply.data(), s.reply.size())) != host::kOk) failAppend(a, err);
+  int64_t end = a.start + static_cast<int64_t>(s.reply.size());
+  if (end < a.size && (err = host::truncateFile(a.file, end)) != host::kOk) failAppend(a, err);
+  if ((err = host::closeFile(a.file)) != host::kOk) failAppend(a, err);
+  releaseImportLock();
 }
 
 }  // namespace dirserv

@@ -1,8 +1,10 @@
 #pragma once
-// The BBS's import file as the reply is written into it: opened once per run
-// for appending, one text line written at a time, closed after the last line.
-// What stood in the file before is never changed, except that an end-of-file
-// mark (byte 26) near its end is cut away so the reply follows the text.
+// The reply and the BBS's import file. The reply is composed line by line in
+// memory and then appended in one write, under the import file's lock, so
+// that the BBS never finds a reply cut short: when anything fails, the import
+// file is left exactly as it was (or not there, when it was not), and what
+// stood in it before is never changed, except that an end-of-file mark (byte
+// 26) near its end gives way to the reply.
 #include <cstdint>
 #include <string_view>
 
@@ -11,16 +13,17 @@ namespace dirserv {
 // How far from the end a byte 26 is looked for.
 constexpr int64_t kEndMarkWindow = 128;
 
-// Opens importFilePath for appending, creating it when it does not exist. When
-// the file holds a byte 26 within its last 128 bytes, cuts it at the first one.
-void openImportFile();
-
-// Writes `text` and CR LF as one line at the end of the import file. A CR, LF
-// or byte 26 inside `text` is written as a blank, so that nothing taken from a
-// message or a record can end the line or the message early. A failed write
-// cuts the file back to its last complete line before the run stops.
+// Adds `text`, cut to its first 255 characters, and CR LF to the reply as one
+// line. A CR, LF or byte 26 inside `text` is written as a blank, so that
+// nothing taken from a message or a record can end the line or the message
+// early.
 void writeReplyLine(std::string_view text);
 
-void closeImportFile();
+// Appends the reply to importFilePath, creating the file when it does not
+// exist, at the first byte 26 of its last 128 bytes when it holds one, else
+// at its end; with the lock held from before the file is opened until after
+// it is closed. A failure puts the file back as it was, removes the lock and
+// ends the run by the failure rule.
+void appendReply();
 
 }  // namespace dirserv

@@ -52,7 +52,9 @@ void composeReply() {
   takeSenderCallsign();
   takeSenderBbs();
 
-  openImportFile();
+  // The whole reply is made before the import file is touched: a search that
+  // fails leaves no reply begun.
+  s.reply.clear();
   writeReplyLine("SP " + s.senderCallsign + " @ " + s.senderBbs + " < " + s.bbsCallsign);
   writeReplyLine("WP Reply");
   writeReplyLine(kIdentification);
@@ -60,7 +62,7 @@ void composeReply() {
   writeReplyLine("[ From WP @ " + s.bbsCallsign + " ]");
   writeReplyLine("");
   writeReplyLine("/EX");
-  closeImportFile();
+  appendReply();
 }
 
 }  // namespace dirserv

@@ -1,5 +1,6 @@
 #pragma once
-// The reply message appended to the BBS's import file, one line at a time:
+// The reply message, composed whole and then appended to the BBS's import
+// file in one write:
 //
 //   SP <senderCallsign> @ <senderBbs> < <bbsCallsign>
 //   WP Reply

@@ -12,8 +12,8 @@ void resetServer() {
   state = new ServerState;
 }
 
-std::string wpSysPath() { return state->wpDirectory + "wp.sys"; }
-std::string indexPath() { return state->wpDirectory + "wp_sys.ndx"; }
-std::string updateFilePath() { return state->wpDirectory + "fbb.wp"; }
+std::string wpSysPath() { return shortText(state->wpDirectory + "wp.sys"); }
+std::string indexPath() { return shortText(state->wpDirectory + "wp_sys.ndx"); }
+std::string updateFilePath() { return shortText(state->wpDirectory + "fbb.wp"); }
 
 }  // namespace dirserv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/index_entry.h"
+#include "formats/record_layout.h"
 #include "formats/update_record.h"
 #include "host/file.h"
 #include "host/text_file.h"
@@ -15,6 +16,14 @@ namespace dirserv {
 
 constexpr size_t kMaxQueryKeys = 50;
 constexpr size_t kMaxQueryKeyLength = 7;
+// Every text the server composes is held, like every line it reads, to its
+// first 255 characters.
+constexpr size_t kMaxText = 255;
+
+inline std::string shortText(std::string text) {
+  if (text.size() > kMaxText) text.resize(kMaxText);
+  return text;
+}
 
 struct ServerState {
   // The message and its first two lines.
@@ -24,7 +33,7 @@ struct ServerState {
 
   // From init.srv.
   std::string bbsCallsign;
-  std::string wpDirectory;  // always ends in "\"
+  std::string wpDirectory;  // ends in "\" (unless cut to 255 characters)
   std::string importFilePath;
 
   // The query body.
@@ -40,9 +49,16 @@ struct ServerState {
   bool listAfter = false;
   formats::IndexEntry currentEntry = {};
 
-  // The reply: the open import file and where its next line goes.
-  host::File importFile;
-  int64_t importOffset = 0;
+  // The reply, composed whole in memory before it goes to the import file,
+  // and the import file's lock while this run holds it.
+  std::string reply;
+  std::string lockPath;      // as the report names it
+  std::string lockHostPath;  // the file this run created
+  bool lockHeld = false;
+
+  // The layout of wp.sys and fbb.wp, decided on first need (wp_database.h);
+  // a test may set it before the run.
+  const formats::RecordLayout* layout = nullptr;
 
   // Update intakes: the one record buffer (all zero at start) and fbb.wp.
   formats::WpUpdateRecord updateRecord;
@@ -53,7 +69,7 @@ struct ServerState {
 ServerState& server();
 void resetServer();
 
-// Data file paths: wpDirectory followed by the file's name.
+// Data file paths: wpDirectory followed by the file's name, as short texts.
 std::string wpSysPath();
 std::string indexPath();
 std::string updateFilePath();

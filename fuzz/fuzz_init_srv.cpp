@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const dirserv::ServerState& config = dirserv::server();
   require(config.bbsCallsign.find('.') == std::string::npos, "a BBS callsign with a dot: " + config.bbsCallsign);
   const std::string& wp = config.wpDirectory;
-  require(wp.size() >= 4 && wp.compare(wp.size() - 3, 3, "WP\\") == 0, "a WP folder not ending in WP\\: " + wp);
+  // It ends in WP\, unless it was cut to 255 characters as every text is.
+  require(wp.size() == 255 || (wp.size() >= 4 && wp.compare(wp.size() - 3, 3, "WP\\") == 0),
+          "a WP folder not ending in WP\\: " + wp);
+  require(wp.size() <= 255, "a WP folder of more than 255 characters");
   if (!namesTheImportFile(config.importFilePath)) return 0;
   const std::string callsign = config.bbsCallsign;
 

@@ -18,6 +18,7 @@
 #include "formats/wp_record.h"
 #include "host/console.h"
 #include "host/file.h"
+#include "host/wait.h"
 #include "ndxbuild/ndxbuild.h"
 
 namespace wpfuzz {
@@ -110,8 +111,12 @@ bool isFailureStatus(int status) {
   }
 }
 
+// A lock the harness never holds is waited for in no time all the same.
+void noWait(int) {}
+
 int runServer(const std::string& messagePath) {
   host::setExitHook(throwRunEnded);
+  host::setSleepHook(noWait);
   dirserv::resetServer();
   host::recordOperations(true);
   std::string arg = messagePath;
@@ -124,6 +129,7 @@ int runServer(const std::string& messagePath) {
     status = ended.status;
   }
   host::closeAllFiles();
+  require(!fileExists("mail.lck"), "the import file's lock was left behind");
   return status;
 }
 
@@ -170,13 +176,14 @@ std::string wpSysBytes(const std::vector<Station>& list) {
     auto put = [&](size_t offset, size_t width, const std::string& text) {
       std::memcpy(r.bytes + offset, text.data(), std::min(width, text.size()));
     };
-    put(formats::kWpCallsignOffset, formats::kWpCallsignWidth, st.callsign);
-    put(formats::kWpNameOffset, formats::kWpNameWidth, st.name);
-    formats::encodeInt32(r.bytes + formats::kWpTimeOffset, kRecordTime);
-    put(formats::kWpHomeBbsOffset, formats::kWpHomeBbsWidth, st.homeBbs);
-    put(formats::kWpZipOffset, formats::kWpZipWidth, st.zip);
-    put(formats::kWpQthOffset, formats::kWpQthWidth, st.qth);
-    out.append(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+    const formats::WpLayout& l = formats::kLayout194.database;
+    put(l.callsignOffset, formats::kWpCallsignWidth, st.callsign);
+    put(l.nameOffset, formats::kWpNameWidth, st.name);
+    formats::encodeInt32(r.bytes + l.timeOffset, kRecordTime);
+    put(l.homeBbsOffset, formats::kWpHomeBbsWidth, st.homeBbs);
+    put(l.zipOffset, formats::kWpZipWidth, st.zip);
+    put(l.qthOffset, formats::kWpQthWidth, st.qth);
+    out.append(reinterpret_cast<const char*>(r.bytes), l.recordSize);
   }
   return out;
 }
@@ -262,7 +269,11 @@ std::string messageOf(const uint8_t* data, size_t size, const std::string& subje
 
 std::vector<std::string> checkReply(const std::string& before, const std::string& after, int status,
                                     const std::string& callsign) {
-  if (status != 0 && after == before) return {};  // stopped before the reply began
+  if (status != 0) {
+    require(isFailureStatus(status), "exit status " + std::to_string(status));
+    require(after == before, "a failed run changed the import file");
+    return {};
+  }
   std::string kept = before;
   size_t mark = before.find('\x1a', before.size() > 128 ? before.size() - 128 : 0);
   if (mark != std::string::npos) kept = before.substr(0, mark);
@@ -279,24 +290,22 @@ std::vector<std::string> checkReply(const std::string& before, const std::string
     lines.push_back(line);
     at = end + 2;
   }
-  if (status != 0) {
-    require(isFailureStatus(status), "exit status " + std::to_string(status));
-    require(lines.empty() || lines.back() != "/EX", "a failed run wrote the closing lines");
-    return {};
-  }
   std::string signed_ = callsign;
   for (char& c : signed_) {
     if (c == '\r' || c == '\n' || c == '\x1a') c = ' ';
   }
   require(lines.size() >= 6, "a reply of fewer than six lines");
+  for (const std::string& line : lines) require(line.size() <= 255, "a reply line of more than 255 characters");
   require(lines[0].rfind("SP ", 0) == 0, "first line: " + lines[0]);
+  // It ends in its sender, unless it was cut to 255 characters.
   std::string from = " < " + signed_;
-  require(lines[0].size() >= from.size() && lines[0].compare(lines[0].size() - from.size(), from.size(), from) == 0,
+  require(lines[0].size() == 255 ||
+              (lines[0].size() >= from.size() && lines[0].compare(lines[0].size() - from.size(), from.size(), from) == 0),
           "first line: " + lines[0]);
   require(lines[1] == "WP Reply", "second line: " + lines[1]);
   require(lines[2].rfind("DIRSERV 1.7", 0) == 0, "third line: " + lines[2]);
   size_t n = lines.size();
-  require(lines[n - 3] == "[ From WP @ " + signed_ + " ]", "signature line: " + lines[n - 3]);
+  require(lines[n - 3] == ("[ From WP @ " + signed_ + " ]").substr(0, 255), "signature line: " + lines[n - 3]);
   require(lines[n - 2].empty() && lines[n - 1] == "/EX", "the reply does not end in an empty line and /EX");
   return std::vector<std::string>(lines.begin() + 3, lines.end() - 3);
 }

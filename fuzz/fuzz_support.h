@@ -42,7 +42,8 @@ bool fileExists(const std::string& path);
 // The failure rule's exit statuses.
 bool isFailureStatus(int status);
 
-// Runs DIRSERV with `messagePath` as its argument and returns its exit status.
+// Runs DIRSERV with `messagePath` as its argument and returns its exit status;
+// the import file's lock must be gone after it, and a lock is never waited for.
 // Its state (dirserv::server()) stays as the run left it until the next run;
 // the file operations of the run are in host::recordedOperations().
 int runServer(const std::string& messagePath);
@@ -92,10 +93,11 @@ void restoreOutputs();
 // `input` (an LF right after that CR belongs to it) as the body.
 std::string messageOf(const uint8_t* data, size_t size, const std::string& subject);
 
-// Checks the import file after a query run: the earlier text unchanged, then
-// only whole lines ending in CR LF with no CR, LF or byte 26 inside, and for
-// status 0 a complete reply (the three opening lines, answer lines, the
-// signature line, an empty line and "/EX"); for a failure, no closing lines.
+// Checks the import file after a query run: for a failure, exactly as it was
+// before; for status 0, the earlier text unchanged, then only whole lines
+// ending in CR LF with no CR, LF or byte 26 inside, making a complete reply
+// (the three opening lines, answer lines, the signature line, an empty line
+// and "/EX").
 // `callsign` is the bbsCallsign the run read. Returns the answer lines.
 std::vector<std::string> checkReply(const std::string& before, const std::string& after, int status,
                                     const std::string& callsign);

@@ -9,6 +9,7 @@ enum DosError : int {
   kPathNotFound = 3,      // a folder of the path is missing
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kFileExists = 80,       // a file to be created new is there already
   kReadFault = 100,       // a read failed or came up short of a whole record
   kWriteFault = 101,      // a write failed or stored fewer bytes (a full disk)
   kFileNotOpen = 103,     // an operation on a file that failed to open

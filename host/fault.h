@@ -15,7 +15,7 @@ long fileOperationCount();
 
 // What each counted operation was, so that a test that fails operation N can
 // tell which failure it has to expect.
-enum class FileOperation { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kRename };
+enum class FileOperation { kOpen, kCreate, kRead, kWrite, kSize, kTruncate, kClose, kRename, kDelete };
 struct RecordedOperation {
   FileOperation kind;
   std::string path;  // the host path the operation was on

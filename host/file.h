@@ -37,6 +37,10 @@ int createHostFile(File& f, const std::string& hostPath);
 // Creates a scratch file `<stem>.<process number><extension>` in a host folder
 // that goes away when it is closed or the process ends, however it ends.
 int createScratchFile(File& f, const std::string& hostFolder, const std::string& stem, const std::string& extension);
+// Creates the file only when it is not there yet, never opening one that is:
+// kFileExists when it is (in any spelling the path resolves to). For a lock
+// file that two programs may try to create at the same time.
+int createNewFile(File& f, std::string_view dosPath);
 
 // Reads up to n bytes at offset; `got` is how many came (fewer at the end).
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got);
@@ -55,6 +59,12 @@ int closeFile(File& f);
 int renameHostFile(const std::string& from, const std::string& to);
 // Removes a file, quietly: used only to clean up after ourselves.
 void removeHostFile(const std::string& hostPath);
+// Deletes a closed file, through the fault seam (FileOperation::kDelete):
+// 0, kFileNotFound when it is gone already, or the DOS number.
+int deleteHostFile(const std::string& hostPath);
+// How many seconds before now the file was last written, by the host's clock
+// (negative for a time ahead of it); kFileNotFound when it is not there.
+int fileAgeSeconds(const std::string& hostPath, int64_t& seconds);
 
 // Test seam: closes every file of this layer that is still open, as the end of
 // the process would, for tests that run a program's code in-process and end

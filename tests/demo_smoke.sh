@@ -1,7 +1,9 @@
 #!/bin/sh
 # Smoke test of `make demo`: runs the demo twice in a scratch folder against
 # the built programs and checks what a sysop would read in it: the reply in
-# the import file, its closing lines on the console, and the decoded fbb.wp.
+# the import file, its closing lines on the console, the decoded fbb.wp, the
+# handed-over messages deleted and no lock left; then follows its "try it
+# yourself" lines, twice.
 #
 #   sh tests/demo_smoke.sh <tools/demo.sh> <bin dir>
 set -u
@@ -88,6 +90,24 @@ has_line "$out" '    #2 date=2026-12-03 type="U" call="QX1ACE" home="QX0BBS.#NCA
 has_line "$out" '    #3 date=2026-12-01 type="U" call="QX1ABC" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94000" name="Jean" qth=""'
 has_line "$out" '    #4 date=2026-12-04 type="U" call="QX4JKL" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94513" name="Kim" qth=""'
 has_line "$out" '    records: 5'
+
+# The server deleted each copy it was handed; the samples stay for the next run.
+for m in query update autoupd; do
+  [ -f "$work/build/demo-bbs/samples/$m.msg" ] || fail "samples/$m.msg is gone"
+  [ ! -e "$work/build/demo-bbs/temp/$m.msg" ] || fail "temp/$m.msg was not deleted by the server"
+  has_line "$out" "    temp/$m.msg deleted by the server, as the BBS expects"
+done
+[ ! -e "$work/build/demo-bbs/mail/mail.lck" ] || fail "the import file's lock was left behind"
+
+# The closing lines, run as they stand (the cd line first), twice: each run
+# appends one more reply.
+sed -n '/^==== Try it yourself/,$p' "$out" | sed -n 's/^    //p' | sed 's/  *#.*$//' >"$work/try.sh"
+grep -q '^cp samples/query.msg temp/$' "$work/try.sh" || fail "the try-it-yourself lines hand the server no copy"
+for run in 1 2; do
+  (set -e; . "$work/try.sh") >"$work/try.out" 2>&1 || fail "the try-it-yourself lines failed (run $run): $(cat "$work/try.out")"
+done
+replies=$(grep -c 'WP Reply' "$mailin")
+[ "$replies" -eq 3 ] || fail "mail.in holds $replies replies after trying it twice, not 3"
 
 if [ "$failures" -ne 0 ]; then
   printf '\n%s checks failed; the demo said:\n' "$failures"

@@ -3,14 +3,17 @@
 // process: a query run and a run of each update intake, with the output file
 // there before and not. Each run must end with the number the failure rule
 // gives for that operation and error, in a one-line report on stderr, or, for
-// the failures handled in place, as the rule says; and leave the earlier
-// messages of the import file and the earlier records of fbb.wp as they were,
-// followed only by whole lines or records of what a complete run writes, and
-// every other file of the tree untouched.
+// the failures handled in place, as the rule says. A failed query leaves the
+// import file exactly as it was (or not there, when it was not); a failed
+// intake leaves the earlier records of fbb.wp as they were, followed only by
+// whole records of what a complete run writes. Every other file of the tree
+// stays untouched, the message file stays after every failure, and the
+// import file's lock is gone after every run.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
@@ -106,6 +109,7 @@ const char* kindName(FileOperation kind) {
     case FileOperation::kTruncate: return "truncate";
     case FileOperation::kClose: return "close";
     case FileOperation::kRename: return "rename";
+    case FileOperation::kDelete: return "delete";
   }
   return "?";
 }
@@ -132,7 +136,6 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
     qtest::writeFile(tree_ / "init.srv", config);
     qtest::writeFile(wp_ + "/wp.sys", qtest::wpSysBytes(kStations));
     qtest::writeFile(wp_ + "/wp_sys.ndx", qtest::indexOf(kStations));
-    qtest::writeFile(tree_ / "msg.txt", message(s.mode));
     outputPath_ = s.mode == Mode::kQuery ? tree_ / "mail/mail.in" : wp_ + "/fbb.wp";
     if (s.outputThere) before_ = s.mode == Mode::kQuery ? kEarlierImport : earlierUpdates();
     kept_ = s.mode == Mode::kQuery ? kEarlierText : before_;
@@ -149,21 +152,26 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
     }
   }
 
-  // Every file of the tree but the output, with its bytes.
+  // Every file of the tree but the output, the message and the lock, with its bytes.
   std::map<std::string, std::string> otherFiles() {
     std::map<std::string, std::string> files;
     for (const std::string& folder : {tree_.path(), tree_ / "mail", wp_}) {
       for (const auto& [name, print] : wptest::snapshot(folder)) {
-        if (folder + "/" + name != outputPath_) files[folder + "/" + name] = print;
+        std::string path = folder + "/" + name;
+        if (path != outputPath_ && path != messagePath() && path != lockPath()) files[path] = print;
       }
     }
     return files;
   }
 
+  std::string messagePath() { return tree_ / "msg.txt"; }
+  std::string lockPath() { return tree_ / "mail/mail.lck"; }
+
   // Runs the server in-process in a child, in the tree, with operation `n`
   // failing with `err` (n = 0: none); with `record`, the child prints the
   // operations of its run.
   wptest::ChildResult run(long n, int err, bool record = false) {
+    qtest::writeFile(messagePath(), message(GetParam().mode));  // a run that ends well deletes it
     wptest::ChildOptions o;
     o.workingDirectory = tree_.path();
     return wptest::runInChild(
@@ -209,12 +217,13 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
   }
   std::set<FileOperation> kinds;
   for (const auto& op : ops) kinds.insert(op.first);
-  std::set<FileOperation> wanted = {FileOperation::kOpen, FileOperation::kRead, FileOperation::kSize,
-                                    FileOperation::kWrite, FileOperation::kClose};
-  if (!s.outputThere) wanted.insert(FileOperation::kCreate);
-  if (s.mode == Mode::kQuery && s.outputThere) wanted.insert(FileOperation::kTruncate);
+  std::set<FileOperation> wanted = {FileOperation::kOpen, FileOperation::kRead,  FileOperation::kSize,
+                                    FileOperation::kWrite, FileOperation::kClose, FileOperation::kDelete};
+  if (!s.outputThere || s.mode == Mode::kQuery) wanted.insert(FileOperation::kCreate);  // the lock is created
   for (FileOperation k : wanted) EXPECT_EQ(kinds.count(k), 1u) << "no " << kindName(k) << " in the run";
   EXPECT_EQ(kinds.count(FileOperation::kRename), 0u);
+  EXPECT_FALSE(qtest::fileExists(messagePath())) << "a run that ended well left its message file";
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
   // A fault on init.srv in the current folder sends the server to the root's,
   // which must not be there for that case to mean what it says.
   const bool noRootConfig = !qtest::fileExists("/fbb") && !qtest::fileExists("/FBB");
@@ -231,6 +240,7 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
       if (fallback && !noRootConfig) continue;
       wptest::ChildResult r = run(static_cast<long>(i + 1), err);
       EXPECT_EQ(r.out, "");
+      bool messageStays = true;
       if (fallback) {
         // Neither configuration opens: the alarm, status 0, nothing written.
         EXPECT_EQ(r.status, 0);
@@ -238,6 +248,19 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
         EXPECT_EQ(qtest::fileExists(outputPath_) ? qtest::readFile(outputPath_) : "", before_);
         EXPECT_EQ(qtest::fileExists(outputPath_), s.outputThere);
         ++seen["alarm"];
+      } else if (kind == FileOperation::kDelete) {
+        // The lock or the message file that cannot be deleted changes nothing
+        // of the run: the output is complete, the file stays.
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(qtest::readFile(outputPath_), complete);
+        // As the run in the tree named it (with its drive on Windows).
+        const bool absolute = path[0] == '/' || (path.size() > 1 && path[1] == ':');
+        const std::string where = absolute ? path : tree_ / path;
+        EXPECT_TRUE(qtest::fileExists(where)) << where;
+        messageStays = std::filesystem::path(where) == std::filesystem::path(messagePath());
+        ::unlink(lockPath().c_str());
+        ++seen["not deleted"];
       } else {
         // fbb.wp that fails to open for another reason than its absence
         // shows at the next step, its size.
@@ -247,7 +270,10 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_TRUE(r.err.size() > name.size() && r.err.compare(r.err.size() - name.size() - 1, name.size(), name) == 0)
             << "the report does not name " << name << ": " << r.err;
-        if (qtest::fileExists(outputPath_)) {
+        if (!records) {
+          EXPECT_EQ(qtest::fileExists(outputPath_), s.outputThere) << "the import file";
+          EXPECT_EQ(qtest::readFile(outputPath_), before_) << "the import file after the failure";
+        } else if (qtest::fileExists(outputPath_)) {
           std::string after = qtest::readFile(outputPath_);
           EXPECT_TRUE(after == before_ || wholeCutOf(after, kept_, complete, records))
               << "the output after the failure: " << wptest::fingerprint(after);
@@ -255,6 +281,8 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
         ++seen[std::to_string(status)];
       }
       EXPECT_EQ(otherFiles(), others_);
+      EXPECT_EQ(qtest::fileExists(messagePath()), messageStays);
+      EXPECT_FALSE(qtest::fileExists(lockPath())) << "the lock left behind";
     }
   }
   std::string outcomes;
@@ -262,6 +290,7 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
   std::printf("%zu operations; outcomes:%s\n", ops.size(), outcomes.c_str());
   for (const char* status : {"4", "5", "100", "101"}) EXPECT_EQ(seen.count(status), 1u) << status;
   EXPECT_EQ(seen.count("103"), s.mode == Mode::kQuery ? 0u : 1u);
+  EXPECT_EQ(seen["not deleted"], (s.mode == Mode::kQuery ? 2 : 1) * 4) << "the deletes of the lock and the message";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DirservFaults,

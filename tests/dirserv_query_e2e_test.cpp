@@ -1,20 +1,28 @@
 // The server's query mode run as the BBS runs it: the dirserv binary started in
 // a BBS tree made here (init.srv in the current folder, SYSTEM\WP\wp.sys and its
 // index), with a message file as its argument, and the reply read back from
-// the import file byte for byte.
+// the import file byte for byte; and what a run leaves besides: the message
+// file deleted after every ordinary end, the import file's lock honoured and
+// removed, and the import file exactly as it was after every failure.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dirserv/tests/wp_fixture.h"
 #if WP_POSIX_HOST
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -35,11 +43,20 @@ const std::vector<Station> kStations = {
     {"K2XY", "K2BBS", "Xavier", "10001", "New York", 946684800},
 };
 
+// Stations with callsigns no station holds, in index order.
+const std::vector<Station> kQStations = {
+    {"QX0BBS", "QX0BBS.#NCA.CA.USA.NOAM", "Sam", "94100", "Springfield"},
+    {"QX1ABC", "QX1BBS.#NCA.CA.USA.NOAM", "Jean", "94000", "Springfield"},
+    {"QX1ABD", "QX1BBS.#NCA.CA.USA.NOAM", "Marie", "94011", "Lakeside"},
+    {"QX2DEF", "QX0BBS", "Ana", "94301", "Riverton"},
+};
+
 // How a run is started.
 struct RunOptions {
   bool unprivileged = false;  // as nobody, when we are root
   long openFileLimit = -1;    // RLIMIT_NOFILE
   long fileSizeLimit = -1;    // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::string program;        // the server to run, when not the built one
 };
 
 // Text of a DOS-style path to a host folder: "C:" and backslashes.
@@ -62,8 +79,9 @@ class QueryE2eTest : public ::testing::Test {
     importPath_ = dir_ / "mail/MAIL.IN";
   }
 
-  void writeConfig(const std::string& systemFolder, const std::string& importFile) {
-    std::string text = "# BBS configuration\r\n#\r\nF6FBB.FRA.EU\r\n";
+  void writeConfig(const std::string& systemFolder, const std::string& importFile,
+                   const std::string& bbs = "F6FBB.FRA.EU") {
+    std::string text = "# BBS configuration\r\n#\r\n" + bbs + "\r\n";
     for (int n = 2; n <= 13; ++n) {
       text += n == 5 ? systemFolder : "value" + std::to_string(n);
       text += "\r\n";
@@ -78,17 +96,31 @@ class QueryE2eTest : public ::testing::Test {
     qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexOf(stations));
   }
 
+  // The message every run is handed: written afresh before each, since a run
+  // that ends well deletes it.
   void writeMessage(const std::string& body, const std::string& subject = "query") {
-    qtest::writeFile(dir_ / "msg.txt", "SP WP < K1XYZ $12345_K1XYZ\r\n" + subject + "\r\n" + body);
+    message_ = header_ + "\r\n" + subject + "\r\n" + body;
+    qtest::writeFile(messagePath(), message_);
   }
+
+  // The tree with callsigns no station holds: the BBS QX0BBS, the stations of
+  // kQStations, messages from QX1XYZ.
+  void useQCalls() {
+    writeConfig(dosPath(dir_ / "SYSTEM"), dosPath(dir_ / "MAIL/MAIL.IN"), "QX0BBS.#NCA.CA.USA.NOAM");
+    useStations(kQStations);
+    header_ = "SP WP @ QX0BBS < QX1XYZ";
+  }
+
+  std::string messagePath() { return dir_ / "msg.txt"; }
+  std::string lockPath() { return dir_ / "mail/MAIL.LCK"; }
 
   // Runs the server in the tree with `args` (default: the message file).
   qtest::ChildResult run(std::vector<std::string> args = {"msg.txt"}, const RunOptions& options = {}) {
+    if (!message_.empty()) qtest::writeFile(messagePath(), message_);
 #if !WP_POSIX_HOST  // no limits nor users to change here: the program as the BBS starts it
-    (void)options;
     wptest::ChildOptions inTree;
     inTree.workingDirectory = dir_.path();
-    return wptest::runProgram(kDirserv, args, inTree);
+    return wptest::runProgram(options.program.empty() ? kDirserv : options.program, args, inTree);
 #else
     return qtest::runInChild([&] {
       if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
@@ -111,10 +143,11 @@ class QueryE2eTest : public ::testing::Test {
       if (options.unprivileged && ::geteuid() == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(123);
       }
-      std::vector<char*> argv{const_cast<char*>(kDirserv.c_str())};
+      const std::string& program = options.program.empty() ? kDirserv : options.program;
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      ::execv(kDirserv.c_str(), argv.data());
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     });
 #endif
@@ -154,8 +187,28 @@ class QueryE2eTest : public ::testing::Test {
     return all;
   }
 
+#if WP_POSIX_HOST
+  // The built server copied into the tree, for runs as an unprivileged user
+  // (the build folder may lie in a folder only its owner can enter); empty,
+  // and the test to be skipped, when that user cannot reach the copy, the
+  // tree's init.srv or its mail folder.
+  std::string serverForNobody() {
+    ::chmod(dir_.path().c_str(), 0755);
+    ::chmod((dir_ / "mail").c_str(), 0777);
+    std::string copy = dir_ / "dirserv";
+    if (!wptest::copyExecutable(kDirserv, copy)) return "";
+    if (!wptest::nobodyCanAccess(copy, X_OK) || !wptest::nobodyCanAccess(dir_ / "init.srv", R_OK) ||
+        !wptest::nobodyCanAccess(dir_ / "mail", W_OK)) {
+      return "";
+    }
+    return copy;
+  }
+#endif
+
   qtest::TempDir dir_;
   std::string importPath_;
+  std::string header_ = "SP WP < K1XYZ $12345_K1XYZ";
+  std::string message_;
 };
 
 const std::string kHead =
@@ -304,18 +357,15 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
   struct Case {
     const char* what;
     int status;
-    std::string file;        // named in the report
-    std::string written;     // what the import file then holds
+    std::string file;  // named in the report
   };
-  const std::string noReply = "<missing>";
-  const std::string head = kHeadNoRoute;
   std::vector<Case> cases = {
-      {"message file", 2, "nosuch.txt", noReply},
-      {"message folder", 3, "msg.txt", noReply},
-      {"wp.sys", 2, "wp.sys", head},
-      {"index", 2, "wp_sys.ndx", head},
-      {"wp folder", 3, "wp_sys.ndx", head},
-      {"import folder", 3, "MAIL.IN", noReply},
+      {"message file", 2, "nosuch.txt"},
+      {"message folder", 3, "msg.txt"},
+      {"wp.sys", 2, "wp.sys"},
+      {"index", 2, "wp_sys.ndx"},
+      {"wp folder", 3, "wp_sys.ndx"},
+      {"import folder", 3, "MAIL.LCK"},  // the lock beside the import file is made first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -330,69 +380,85 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
     if (what == "import folder") ::rename((dir_ / "mail").c_str(), (dir_ / "away").c_str());
     const std::string before = otherFiles();
     expectFailure(run(args), c.status, c.file);
-    EXPECT_EQ(otherFiles(), before);
-    if (c.written == noReply) {
-      EXPECT_FALSE(qtest::fileExists(importPath_));
-    } else {
-      EXPECT_EQ(reply(), c.written);
-    }
+    EXPECT_EQ(otherFiles(), before);  // the message file among them: it stays
+    EXPECT_FALSE(qtest::fileExists(importPath_)) << "a reply begun";
+    EXPECT_FALSE(qtest::fileExists(lockPath()));
     if (what == "wp.sys") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp.sys").c_str());
     if (what == "index") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp_sys.ndx").c_str());
     if (what == "wp folder") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp").c_str());
     if (what == "import folder") {
-      EXPECT_FALSE(qtest::fileExists(dir_ / "away/MAIL.IN"));
+      EXPECT_EQ(wptest::listFolder(dir_ / "away"), std::vector<std::string>{});
       ::rename((dir_ / "away").c_str(), (dir_ / "mail").c_str());
     }
   }
 }
 
+// What the import file holds before a failing run: nothing (no file), an
+// earlier message, and one closed by an end mark with bytes behind it.
+const std::vector<std::string> kImportBefore = {"<none>", "SP X @ Y < Z\r\nother\r\n/EX\r\n",
+                                                "SP X @ Y < Z\r\nother\r\n/EX\r\n\x1a" "after the mark"};
+
+// Runs a failing query over each kImportBefore and checks that the import
+// file is then exactly as it was, or not there, and that no lock stays.
+#define EXPECT_IMPORT_UNTOUCHED(failingRun, status, file)                         \
+  for (const std::string& before : kImportBefore) {                               \
+    SCOPED_TRACE(before);                                                         \
+    ::unlink(importPath_.c_str());                                                \
+    if (before != "<none>") qtest::writeFile(importPath_, before);                \
+    const std::string others = otherFiles();                                      \
+    expectFailure(failingRun, status, file);                                      \
+    if (before == "<none>") {                                                     \
+      EXPECT_FALSE(qtest::fileExists(importPath_));                               \
+    } else {                                                                      \
+      EXPECT_EQ(reply(), before);                                                 \
+    }                                                                             \
+    EXPECT_EQ(otherFiles(), others);                                              \
+    EXPECT_FALSE(qtest::fileExists(lockPath()));                                  \
+  }
+
 TEST_F(QueryE2eTest, RecordPastTheEndOfTheDatabaseIsAFailedRead) {
-  // An index built from a longer database names record 9 of a file of six.
+  // An index built from a longer database names record 9 of a file of six,
+  // in the middle of the keys.
   std::vector<qtest::Entry> entries = {{"G0ABC", 0}, {"K1AA", 1}, {"K1AB", 9}, {"K2XY", 5}};
   qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexBytes(entries));
   writeMessage("K1AA\r\nK1AB\r\nK2XY\r\n");
-  const std::string before = otherFiles();
-  expectFailure(run(), 100, "wp.sys");
-  EXPECT_EQ(reply(), kHeadNoRoute + kK1aa);  // cut where the failure came
-  EXPECT_EQ(otherFiles(), before);
+  EXPECT_IMPORT_UNTOUCHED(run(), 100, "wp.sys");
 }
 
 #if WP_POSIX_HOST  // /dev/full
 TEST_F(QueryE2eTest, FullImportFileIsAFailedWrite) {
-  writeConfig(dosPath(dir_ / "SYSTEM"), "/dev/full");
+  // The import file is the full device; its lock stands beside the link.
+  ASSERT_EQ(::symlink("/dev/full", importPath_.c_str()), 0);
   writeMessage("K1AA\r\n");
   const std::string before = otherFiles();
-  expectFailure(run(), 101, "/dev/full");
+  expectFailure(run(), 101, "MAIL.IN");
   EXPECT_EQ(otherFiles(), before);
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
+  EXPECT_EQ(std::filesystem::read_symlink(importPath_), "/dev/full");
 }
 #endif
 
 #if WP_POSIX_HOST  // resource limits
-TEST_F(QueryE2eTest, FileSizeLimitLeavesTheEarlierContentAndWholeLines) {
-  // The limit falls inside the K1AA line: the lines before it stay, what
-  // reached the file of that line is taken back, the earlier message is intact.
-  const std::string before = "SP X @ Y < Z\r\nother\r\n/EX\r\n";
-  qtest::writeFile(importPath_, before);
+TEST_F(QueryE2eTest, FileSizeLimitLeavesTheImportFileAsItWas) {
+  // The limit falls inside the reply: what reached the file is taken back.
   writeMessage("K1AB\r\nK1AA\r\nK2XY\r\n");
   RunOptions o;
-  o.fileSizeLimit = static_cast<long>(before.size() + kHeadNoRoute.size() + kK1ab.size() + 20);
-  const std::string others = otherFiles();
-  expectFailure(run({"msg.txt"}, o), 101, "MAIL.IN");
-  EXPECT_EQ(reply(), before + kHeadNoRoute + kK1ab);
-  EXPECT_EQ(otherFiles(), others);
+  o.fileSizeLimit = static_cast<long>(kImportBefore[2].size() + kHeadNoRoute.size() + 20);
+  EXPECT_IMPORT_UNTOUCHED(run({"msg.txt"}, o), 101, "MAIL.IN");
 }
 #endif
 
 #if WP_POSIX_HOST  // resource limits
 TEST_F(QueryE2eTest, TooManyOpenFiles) {
-  // A range listing holds the index open while it reads wp.sys: with standard
-  // input, output and error, the import file and the index, a limit of five
-  // leaves no room for wp.sys.
+  // With standard input, output and error open, a limit of three leaves no
+  // room for the message file. (The server holds at most two files open at
+  // once, the message and init.srv, or the index and wp.sys; a limit of four
+  // fails init.srv, which sounds the alarm.)
   writeMessage("K1AA\r\nK1*\r\n");
   RunOptions o;
-  o.openFileLimit = 5;
-  expectFailure(run({"msg.txt"}, o), 4, "wp.sys");
-  EXPECT_EQ(reply(), kHeadNoRoute + kK1aa);
+  o.openFileLimit = 3;
+  if (run({}, o).status != 0) GTEST_SKIP() << "the server does not start under that limit (shared libraries to load)";
+  EXPECT_IMPORT_UNTOUCHED(run({"msg.txt"}, o), 4, "msg.txt");
 }
 #endif
 
@@ -401,21 +467,146 @@ TEST_F(QueryE2eTest, AccessDenied) {
   // The server opens wp.sys for reading and writing: a read-only wp.sys is
   // access denied, for a user who is not root.
   writeMessage("K1AA\r\n");
-  ::chmod(dir_.path().c_str(), 0755);
-  ::chmod((dir_ / "mail").c_str(), 0777);
   ::chmod((dir_ / "system/wp/wp.sys").c_str(), 0444);
+  ::chmod((dir_ / "system/wp/wp_sys.ndx").c_str(), 0666);
+  ::chmod(messagePath().c_str(), 0644);
+  RunOptions o;
+  o.unprivileged = true;
+  o.program = serverForNobody();
+  if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
+  expectFailure(run({"msg.txt"}, o), 5, "wp.sys");
+  EXPECT_FALSE(qtest::fileExists(importPath_));
+  EXPECT_TRUE(qtest::fileExists(messagePath()));
+}
+#endif
+
+// The opening and closing lines of a reply in the tree of useQCalls, to a
+// message without a route line.
+const std::string kQHead = "SP QX1XYZ @ QX0BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n";
+const std::string kQTail = "[ From WP @ QX0BBS ]\r\n\r\n/EX\r\n";
+const std::string kQx1abc = "On 950615 QX1ABC @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield\r\n";
+
+TEST_F(QueryE2eTest, TheMessageFileGoesAfterEveryOrdinaryEnd) {
+  useQCalls();
+  const char* subjects[] = {"WP query", "WP UPDATE", "wp auto-update", "WP UPDATE and WP AUTO-UPDATE"};
+  for (const char* subject : subjects) {
+    SCOPED_TRACE(subject);
+    writeMessage("QX1ABC\r\nOn 950315 QX1ABC/U @ QX1BBS zip 94000 Jean Springfield\r\n", subject);
+    runQuietly();
+    EXPECT_FALSE(qtest::fileExists(messagePath()));
+  }
+  EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
+  EXPECT_EQ(qtest::readFile(dir_ / "system/wp/fbb.wp").size(), 108u);  // the WP UPDATE line
+}
+
+TEST_F(QueryE2eTest, TheMessageFileStaysAfterAFailureAndAfterTheAlarm) {
+  useQCalls();
+  writeMessage("QX1ABC\r\n");
+  ::rename((dir_ / "system/wp/wp.sys").c_str(), (dir_ / "away").c_str());
+  expectFailure(run(), 2, "wp.sys");
+  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+  ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp.sys").c_str());
+
+  qtest::writeFile(dir_ / "init.srv", "QX0BBS\r\n");  // ends before its 14th line
+  EXPECT_EQ(run().status, 100);
+  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+
+  // No init.srv at all: the alarm, and the message stays for the sysop.
+  if (qtest::fileExists("/fbb") || qtest::fileExists("/FBB")) GTEST_SKIP() << "this host has a \\fbb folder";
+  ::unlink((dir_ / "init.srv").c_str());
+  runQuietly();
+  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+  EXPECT_FALSE(qtest::fileExists(importPath_));
+}
+
+#if WP_POSIX_HOST  // set-uid
+TEST_F(QueryE2eTest, AMessageFileThatCannotBeDeletedChangesNothing) {
+  // Its folder is read-only: only root could delete it, so the run is made
+  // as an unprivileged user.
+  useQCalls();
+  qtest::makeDirs(dir_ / "inbox");
+  writeMessage("QX1ABC\r\n");
+  const std::string message = dir_ / "inbox/msg.txt";
+  qtest::writeFile(message, message_);
+  message_.clear();
+  ::chmod((dir_ / "inbox").c_str(), 0555);
+  ::chmod((dir_ / "system/wp/wp.sys").c_str(), 0666);
   ::chmod((dir_ / "system/wp/wp_sys.ndx").c_str(), 0666);
   RunOptions o;
   o.unprivileged = true;
-  qtest::ChildResult probe = qtest::runInChild([&] {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(1);
-    ::_exit(::access((dir_ / "init.srv").c_str(), R_OK) == 0 && ::access((dir_ / "mail").c_str(), W_OK) == 0 ? 0
-                                                                                                            : 1);
-  });
-  if (probe.status != 0) GTEST_SKIP() << "cannot run the server as an unprivileged user on this tree";
-  expectFailure(run({"msg.txt"}, o), 5, "wp.sys");
-  EXPECT_EQ(reply(), kHeadNoRoute);
+  o.program = serverForNobody();
+  if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
+  qtest::ChildResult r = run({"inbox\\msg.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(qtest::fileExists(message));
+  EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
 }
 #endif
+
+TEST_F(QueryE2eTest, ALockHeldByAnotherProgramIsWaitedFor) {
+  // Another program holds the import file's lock for two seconds: the server
+  // waits, writes nothing meanwhile, then appends its reply.
+  useQCalls();
+  const std::string earlier = "SP QX0SYS @ QX0BBS < QX1ABD\r\nClub meeting\r\n/EX\r\n";
+  qtest::writeFile(importPath_, earlier + "\x1a");
+  writeMessage("QX1ABC\r\n");
+  qtest::writeFile(lockPath(), "");
+#if !WP_POSIX_HOST  // no fork: the other program is a thread of this one
+  bool untouched = false;
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    untouched = qtest::readFile(importPath_) == earlier + "\x1a";
+    std::remove(lockPath().c_str());
+  });
+  runQuietly();
+  holder.join();
+  EXPECT_TRUE(untouched) << "the import file changed while the lock was held";
+#else
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    ::sleep(2);
+    bool untouched = qtest::readFile(importPath_) == earlier + "\x1a";
+    ::unlink(lockPath().c_str());
+    ::_exit(untouched ? 0 : 1);
+  }
+  runQuietly();
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(holder, &wstatus, 0), holder);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "the import file changed while the lock was held";
+#endif
+  EXPECT_EQ(reply(), earlier + kQHead + kQx1abc + kQTail);
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
+  EXPECT_FALSE(qtest::fileExists(messagePath()));
+}
+
+TEST_F(QueryE2eTest, ALockTwoHoursOldIsRemoved) {
+  useQCalls();
+  writeMessage("QX1ABC\r\n");
+  qtest::writeFile(lockPath(), "");
+#if !WP_POSIX_HOST
+  ASSERT_TRUE(wptest::setWrittenAgo(lockPath(), 7200));
+#else
+  struct timeval then[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+  ASSERT_EQ(::utimes(lockPath().c_str(), then), 0);
+#endif
+  runQuietly();
+  EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
+  EXPECT_EQ(wptest::listFolder(dir_ / "mail"), std::vector<std::string>{"MAIL.IN"});
+}
+
+TEST_F(QueryE2eTest, TheFirstLineIsCutToItsFirst255Characters) {
+  // A header of 255 characters gives a sender of 247, and a first line of
+  // 268 characters before the cut.
+  useQCalls();
+  const std::string sender = "QX" + std::string(245, 'Z');
+  header_ = "SP WP < " + sender;
+  writeMessage("QX1ABC\r\n");
+  runQuietly();
+  const std::string first = ("SP " + sender + " @ QX0BBS < QX0BBS").substr(0, 255);
+  ASSERT_EQ(first.size(), 255u);
+  EXPECT_EQ(reply(), first + "\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n" + kQx1abc + kQTail);
+}
 
 }  // namespace

@@ -29,9 +29,10 @@ std::string dosPath(const std::string& hostPath) {
   return p;
 }
 
-// The stale index stops the reply where its first record past the end comes:
-// the earlier messages stand as they were, the mark they ended with gone, and
-// the reply's lines up to there follow them whole.
+// The stale index stops the run where its first record past the end comes,
+// before the reply is complete: the import file stays exactly as it was,
+// the earlier messages and the mark they ended with included, and its lock
+// is gone.
 TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   wptest::TempDir tree;
   qtest::makeDirs(tree / "system/wp");
@@ -40,7 +41,8 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   config += dosPath(tree / "mail.in") + "\r\n";
   qtest::writeFile(tree / "init.srv", config);
   std::vector<qtest::Station> stations = {{"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
-                                          {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"}};
+                                          {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+                                          {"K1AC", "W1BBS.MA.USA.NOAM", "Cy", "02134", "Boston"}};
   qtest::writeFile(tree / "system/wp/wp.sys", qtest::wpSysBytes(stations));
   // Built when the database held ten records: K1AB is record 9.
   qtest::writeFile(tree / "system/wp/wp_sys.ndx", qtest::indexBytes({{"G0ABC", 0}, {"K1AA", 1}, {"K1AB", 9}}));
@@ -58,10 +60,34 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   EXPECT_NE(r.err.find("100"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("wp.sys"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  const std::string k1aa = "On 950615 K1AA @ W1BBS.MA.USA.NOAM zip 02134 Al Boston\r\n";
-  EXPECT_EQ(qtest::readFile(tree / "mail.in"),
-            earlier + "SP K1XYZ @ QX0BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n" + k1aa);
+  EXPECT_EQ(qtest::readFile(tree / "mail.in"), earlier + "\x1a");
+  EXPECT_FALSE(qtest::fileExists(tree / "mail.lck"));
+  EXPECT_TRUE(qtest::fileExists(tree / "msg.txt"));
   EXPECT_EQ(wptest::snapshot(tree / "system/wp"), wpBefore);
+}
+
+// An init.srv whose lines end in CR LF LF: each line after the first begins
+// with an LF, so the import file's path does too, and no such file can be
+// made. The report shows that LF, like every control byte and DEL, as "?"
+// and stays one line; bytes above 127 stand as they are.
+TEST(RealFaults, ReportOfAPathWithAnLfIsOneLine) {
+  wptest::TempDir tree;
+  std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n\n";
+  for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") + "\x7f\xe9" : "value" + std::to_string(n)) + "\r\n\n";
+  config += dosPath(tree / "mail") + "\\mail.in\r\n\n";
+  qtest::writeFile(tree / "init.srv", config);
+  qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\nQX1AA\r\n");
+
+  wptest::ChildOptions inTree;
+  inTree.workingDirectory = tree.path();
+  wptest::ChildResult r = wptest::runProgram(kDirserv, {"msg.txt"}, inTree);
+  // Windows refuses the name itself (123); a POSIX host finds no such folder.
+  const int status = WP_POSIX_HOST ? 3 : 123;
+  const std::string why = WP_POSIX_HOST ? " (path not found): ?" : " (file error): ?";
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.out, "");
+  // The index is the first file the query opens.
+  EXPECT_EQ(r.err, "DIRSERV: error " + std::to_string(status) + why + dosPath(tree / "system") + "?\xe9\\WP\\wp_sys.ndx\n");
 }
 
 #if WP_POSIX_HOST  // resource limits
@@ -90,7 +116,7 @@ TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
   };
   auto database = [](long records) {
     std::vector<std::string> calls;
-    for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("K%ld", i));
+    for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("K%03ld", i));
     return ndxexpect::database(calls);
   };
 

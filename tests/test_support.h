@@ -327,6 +327,14 @@ inline ChildResult runProgram(const std::string& program, const std::vector<std:
       options);
 }
 
+// Copies a program to `to`, executable by all: a test that drops privileges
+// runs the copy, since the build folder may lie in a folder only its owner
+// can enter (a clone in /root or a mktemp -d folder). False when it fails.
+inline bool copyExecutable(const std::string& from, const std::string& to) {
+  std::string bytes;
+  return readWholeFile(from, bytes) && writeFile(to, bytes) && ::chmod(to.c_str(), 0755) == 0;
+}
+
 // Whether an unprivileged child can reach `path` with `mode` (access(2) bits);
 // tests that drop privileges skip when it cannot.
 inline bool nobodyCanAccess(const std::string& path, int mode) {

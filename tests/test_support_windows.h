@@ -108,6 +108,23 @@ inline std::map<std::string, std::string> snapshot(const std::string& path) {
   return s;
 }
 
+// Sets the time a file was last written to `seconds` before now.
+inline bool setWrittenAgo(const std::string& path, long seconds) {
+  HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t;
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= static_cast<ULONGLONG>(seconds) * 10000000ULL;  // in 100 ns
+  FILETIME then{t.LowPart, t.HighPart};
+  bool ok = ::SetFileTime(h, nullptr, &then, &then) != 0;
+  ::CloseHandle(h);
+  return ok;
+}
+
 inline std::string readFd(int fd) {
   std::string out;
   ::_lseek(fd, 0, SEEK_SET);

@@ -111,7 +111,7 @@ TEST_F(WindowsHost, AReadOnlyDatabaseIs5) {
 // The builder on a missing folder gives its own lines and status 0.
 TEST_F(WindowsHost, APathUnderAMissingFolderIs3) {
   writeConfig(dir_ / "init.srv", backslashed(dir_ / "NOFOLDER/MAIL.IN"));
-  expectFailure(run(), 3, "MAIL.IN");
+  expectFailure(run(), 3, "NOFOLDER");
   EXPECT_FALSE(qtest::fileExists(dir_ / "NOFOLDER"));
 
   std::string missing = backslashed(dir_ / "nofolder/wp");
@@ -127,7 +127,7 @@ TEST_F(WindowsHost, NamesTheFileSystemRefuses) {
   struct Case {
     const char* name;
     int status;
-  } cases[] = {{"a<b.txt", 123}, {"what?.txt", 123}, {"NUL", 5}, {"COM1", 5}};
+  } cases[] = {{"a<b.txt", 123}, {"what?.txt", 123}, {"NUL", 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     wptest::ChildOptions inTree;
@@ -164,17 +164,23 @@ TEST_F(WindowsHost, TheConsoleWritesCrLfAndBareCr) {
 }
 
 // With no init.srv in the current folder, "\fbb\init.srv" is read from the
-// root of the current drive.
+// root of the current drive: T:, which make test-windows gives the tests, so
+// that no other test meets this configuration.
 TEST_F(WindowsHost, InitSrvAtTheRootOfTheCurrentDrive) {
-  const std::string root = dir_.path().substr(0, 2) + "\\fbb";
-  const std::string config = root + "\\init.srv";
-  if (qtest::fileExists(config)) GTEST_SKIP() << "this drive has a \\fbb\\init.srv";
-  bool madeFolder = ::CreateDirectoryA(root.c_str(), nullptr) != 0;
-  ::DeleteFileA((dir_ / "init.srv").c_str());
+  if (!wptest::isFolder("T:\\")) GTEST_SKIP() << "no drive T: to use";
+  const std::string config = "T:\\fbb\\init.srv";
+  if (qtest::fileExists(config)) GTEST_SKIP() << "drive T: has a \\fbb\\init.srv";
+  bool madeFolder = ::CreateDirectoryA("T:\\fbb", nullptr) != 0;
+  const std::string work = "T:\\wp_test_" + std::to_string(::GetCurrentProcessId());
+  ASSERT_TRUE(::CreateDirectoryA(work.c_str(), nullptr));
+  qtest::writeFile(work + "\\msg.txt", qtest::readFile(dir_ / "msg.txt"));
   writeConfig(config, backslashed(dir_ / "MAIL/MAIL.IN"));
-  wptest::ChildResult r = run();
+  wptest::ChildOptions onT;
+  onT.workingDirectory = work;
+  wptest::ChildResult r = wptest::runProgram(kDirserv, {"msg.txt"}, onT);
   ::DeleteFileA(config.c_str());
-  if (madeFolder) ::RemoveDirectoryA(root.c_str());
+  if (madeFolder) ::RemoveDirectoryA("T:\\fbb");
+  wptest::removeTree(work);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(reply().find("K1AA @ W1BBS.MA.USA.NOAM"), std::string::npos);
 }

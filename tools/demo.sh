@@ -1,6 +1,7 @@
 #!/bin/sh
 # make demo: lays out a sample BBS in <build dir>/demo-bbs, builds its callsign
-# index and hands the server three messages, showing what a sysop would look at.
+# index and hands the server a copy of each of three sample messages (the server
+# deletes the file it is handed), showing what a sysop would look at.
 #
 #   sh tools/demo.sh <build dir> [<bin dir>]
 #
@@ -111,7 +112,7 @@ add_station() {
 # ---- the sample BBS -------------------------------------------------------
 
 rm -rf "$bbs"
-mkdir -p "$bbs/system/wp" "$bbs/mail" "$bbs/temp"
+mkdir -p "$bbs/system/wp" "$bbs/mail" "$bbs/temp" "$bbs/samples"
 sysdir=$(dos_path "$bbs/system")
 importfile=$(dos_path "$bbs/mail/mail.in")
 
@@ -178,7 +179,7 @@ crlf \
   "QX1ABC<" \
   "QX1ABC>" \
   "QX9ZZ" \
-  "/EX" >"$bbs/temp/query.msg"
+  "/EX" >"$bbs/samples/query.msg"
 
 crlf \
   "SP WP @ QX0BBS < QX1BBS" \
@@ -187,7 +188,7 @@ crlf \
   "On 261201 QX1ABC/U @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield Gardens" \
   "On 261202 QX3GHI/U @ QX1BBS zip 94512 Paul Hillcrest" \
   "On 261203 QX1ACE/U @ QX0BBS zip ? Tom ?" \
-  "/EX" >"$bbs/temp/update.msg"
+  "/EX" >"$bbs/samples/update.msg"
 
 crlf \
   "SP WP @ QX0BBS < QX1BBS" \
@@ -196,13 +197,13 @@ crlf \
   "QX1ABC-2 QTH QX1BBS.#NCA.CA.USA.NOAM On 261201 Expires 271201 Name Jean Zip 94000" \
   "qx4jkl QTH QX1BBS On 261204 Expires 271204 Name Kim Zip 94513-2201" \
   "QX1 QTH QX1BBS On 261205 Expires 271205 Name Short Zip 94514" \
-  "/EX" >"$bbs/temp/autoupd.msg"
+  "/EX" >"$bbs/samples/autoupd.msg"
 
 heading "The sample BBS in $bbs"
 say "    init.srv               14 settings; the server reads 1 (callsign), 5 (system folder), 14 (import file)"
 say "    system/wp/wp.sys       $stations generated stations and 6 of the sample's own ($(wc -c <"$wpsys" | tr -d ' ') bytes)"
 say "    mail/mail.in           one earlier message and the end-of-file mark"
-say "    temp/*.msg             three messages to WP"
+say "    samples/*.msg          three messages to WP; the server gets a copy of each in temp/"
 say
 say "    The settings the server reads:"
 grep -v '^#' "$bbs/init.srv" | tr -d '\r' | grep -v '^$' | sed -n '1p;5p;14p' | sed 's/^/      /'
@@ -233,14 +234,24 @@ fi
 
 # ---- the three messages -----------------------------------------------------
 
-serve() {  # message file, as the BBS names it
+# Hands the server a copy of a sample message, as the BBS hands it a file of
+# its own: the server deletes that file when it is done with the message.
+serve() {  # sample name
+  cp "$bbs/samples/$1" "$bbs/temp/$1"
   status=0
-  (cd "$bbs" && "$bin/dirserv" "$1") || status=$?
-  say "    dirserv $1: exit status $status"
+  (cd "$bbs" && "$bin/dirserv" "temp\\$1") || status=$?
+  say "    dirserv temp\\$1: exit status $status"
   if [ "$status" -ne 0 ]; then
-    say "demo: dirserv stopped on $1" >&2
+    say "demo: dirserv stopped on temp\\$1" >&2
     exit 1
   fi
+  if [ -e "$bbs/temp/$1" ]; then
+    say "    temp/$1 is still there"
+  else
+    say "    temp/$1 deleted by the server, as the BBS expects"
+  fi
+  # The import file's lock (mail.lck) stands only while the server writes.
+  if [ -e "$bbs/mail/mail.lck" ]; then say "    mail/mail.lck was left behind"; fi
 }
 
 fbbwp=$bbs/system/wp/fbb.wp
@@ -248,11 +259,11 @@ update_records() {
   if [ -f "$fbbwp" ]; then echo $(($(wc -c <"$fbbwp") / 108)); else echo 0; fi
 }
 
-heading "A query: temp/query.msg"
-show_text "$bbs/temp/query.msg"
+heading "A query: samples/query.msg"
+show_text "$bbs/samples/query.msg"
 say
 before=$(wc -c <"$mailin" | tr -d ' ')
-serve 'temp\query.msg'
+serve query.msg
 
 heading "The reply, as it now stands at the end of mail/mail.in"
 # The reply took the place of the end-of-file mark, the last of the old bytes.
@@ -263,16 +274,16 @@ say
 say "    mail/mail.in: $((before - 1)) bytes of the earlier message, then the reply;" \
   "now $(wc -c <"$mailin" | tr -d ' ') bytes"
 
-heading "A WP UPDATE: temp/update.msg"
-show_text "$bbs/temp/update.msg"
+heading "A WP UPDATE: samples/update.msg"
+show_text "$bbs/samples/update.msg"
 say
-serve 'temp\update.msg'
+serve update.msg
 say "    system/wp/fbb.wp: $(update_records) records (108 bytes each)"
 
-heading "A WP AUTO-UPDATE: temp/autoupd.msg"
-show_text "$bbs/temp/autoupd.msg"
+heading "A WP AUTO-UPDATE: samples/autoupd.msg"
+show_text "$bbs/samples/autoupd.msg"
 say
-serve 'temp\autoupd.msg'
+serve autoupd.msg
 say "    system/wp/fbb.wp: $(update_records) records; the line of QX1 was passed over (a callsign needs 4 to 7 characters)"
 
 heading "The new records of system/wp/fbb.wp, for the BBS to apply"
@@ -287,6 +298,7 @@ fi
 
 heading "Try it yourself"
 say "    cd $bbs"
+say "    cp samples/query.msg temp/     # the server deletes the message it is handed"
 say "    $bin/dirserv 'temp\\query.msg'     # appends one more reply to mail/mail.in"
 if [ -x "$bin/wpdump" ]; then
   say "    $bin/wpdump --db system/wp/wp.sys ${index#"$bbs"/}     # the whole index, checked"

@@ -82,8 +82,14 @@ TEST_F(ConfigTest, ValuesFromLines1_5And14) {
 TEST_F(ConfigTest, LongLinesAreCutAt255) {
   read(config(std::string(300, 'C'), std::string(300, 'S'), std::string(300, 'M')));
   EXPECT_EQ(server().bbsCallsign, std::string(255, 'C'));
-  EXPECT_EQ(server().wpDirectory, std::string(255, 'S') + "\\WP\\");
   EXPECT_EQ(server().importFilePath, std::string(255, 'M'));
+  // The folder and the paths made from it are texts of 255 characters too.
+  EXPECT_EQ(server().wpDirectory, std::string(255, 'S'));
+  read(config("C", std::string(250, 'S'), "M"));
+  EXPECT_EQ(server().wpDirectory, std::string(250, 'S') + "\\WP\\");
+  EXPECT_EQ(wpSysPath(), std::string(250, 'S') + "\\WP\\w");
+  read(config("C", std::string(252, 'S'), "M"));
+  EXPECT_EQ(server().wpDirectory, std::string(252, 'S') + "\\WP");
 }
 
 TEST_F(ConfigTest, FewerThanFourteenLinesEndTheRunWithAReport) {

@@ -46,6 +46,7 @@ class IndexSearchTest : public ::testing::Test {
     qtest::makeDirs(dir_ / "wp");
     server().wpDirectory = dir_.path() + "\\WP\\";  // names are matched without regard to case
     server().importFilePath = dir_ / "reply.txt";
+    server().layout = &formats::kLayout194;  // short test databases may fit both layouts
   }
 
   void useIndex(const std::vector<std::string>& keys) {
@@ -66,12 +67,10 @@ class IndexSearchTest : public ::testing::Test {
     s.searchKey = key;
     s.listBefore = before;
     s.listAfter = after;
-    std::remove(s.importFilePath.c_str());
-    openImportFile();
+    s.reply.clear();
     rangeListing();
-    closeImportFile();
     std::vector<int> numbers;
-    std::istringstream lines(qtest::readFile(s.importFilePath));
+    std::istringstream lines(s.reply);
     std::string line;
     while (std::getline(lines, line)) {
       numbers.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));

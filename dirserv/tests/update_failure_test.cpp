@@ -14,7 +14,7 @@
 namespace dirserv::testing {
 namespace {
 
-constexpr size_t kRecord = formats::kUpdateRecordSize;
+constexpr size_t kRecord = formats::kLayout194.update.recordSize;
 
 // A line of each form that needs no lookup, and one that looks up QX1BBS.
 struct Form {
@@ -57,6 +57,50 @@ TEST(UpdateFailure, FullDiskStopsWith101) {
     UpdateTree tree;
     fs::create_symlink("/dev/full", tree.updateFile());
     EXPECT_EXIT(tree.run(form.intake, {form.plainLine}), ::testing::ExitedWithCode(101), "error 101");
+  }
+}
+#endif
+
+#if WP_POSIX_HOST  // resource limits
+TEST(UpdateFailure, WriteCutShortByTheFileSizeLimitLeavesWholeRecords) {
+  // A real short write: the size limit ends inside a record of this run. The
+  // file is cut back to the last record written whole, never below where the
+  // run began to write: after an earlier fragment, that is the fragment's start.
+  struct Case {
+    const char* what;
+    size_t earlier;  // bytes in fbb.wp before the run
+    size_t limit;
+    size_t whole;  // records of the run that stay
+  };
+  const std::vector<Case> cases = {
+      {"inside the second record", 2 * kRecord, 3 * kRecord + 40, 1},
+      {"inside the first record", 2 * kRecord, 2 * kRecord + 40, 0},
+      {"after a fragment, inside the first record", 2 * kRecord + 60, 2 * kRecord + 90, 0},
+      {"after a fragment, inside the second record", 2 * kRecord + 60, 3 * kRecord + 90, 1},
+  };
+  for (const Form& form : kForms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(form.name) + ": " + c.what);
+      UpdateTree tree;
+      const std::string earlier(c.earlier, 'e');
+      writeBytes(tree.updateFile(), earlier);
+      wptest::ChildOptions limited;
+      limited.fileSizeLimit = static_cast<long>(c.limit);
+      wptest::ChildResult r = wptest::runInChild(
+          [&] {
+            tree.run(form.intake, {form.plainLine, form.plainLine, form.plainLine});
+            return 0;
+          },
+          limited);
+      EXPECT_EQ(r.status, 101) << r.err;
+      EXPECT_NE(r.err.find("error 101"), std::string::npos) << r.err;
+      const size_t start = c.earlier / kRecord * kRecord;
+      std::string after = tree.updateBytes();
+      EXPECT_EQ(after.size(), start + c.whole * kRecord);
+      if (after.size() < start + c.whole * kRecord) continue;
+      EXPECT_EQ(after.substr(0, start), earlier.substr(0, start));
+      for (size_t n = 0; n < c.whole; ++n) EXPECT_EQ(fieldsOf(after.substr(start + n * kRecord)).callsign, "QX1ABC");
+    }
   }
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,6 +233,32 @@ int renameHostFile(const std::string& from, const std::string& to) {
 }
 
 void removeHostFile(const std::string& hp) { ::unlink(hp.c_str()); }
+
+int createNewFile(File& f, std::string_view dosPath) {
+  std::string hp = hostPath(dosPath);
+  f.handle = kNoFile;
+  f.path = hp;
+  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
+  int fd = ::open(hp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) return kFileExists;
+  return finishOpen(f, hp, fd);
+}
+
+int deleteHostFile(const std::string& hp) {
+  if (int err = takeFault(FileOperation::kDelete, hp)) return dosErrorFromOpen(err, hp.c_str());
+  if (::unlink(hp.c_str()) != 0) return dosErrorFromOpen(errno, hp.c_str());
+  return kOk;
+}
+
+int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
+  seconds = 0;
+  struct stat st;
+  if (::stat(hp.c_str(), &st) != 0) return dosErrorFromOpen(errno, hp.c_str());
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  seconds = static_cast<int64_t>(now.tv_sec) - static_cast<int64_t>(st.st_mtime);
+  return kOk;
+}
 
 void closeAllFiles() {
   for (int fd : openDescriptors()) ::close(fd);

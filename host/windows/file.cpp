@@ -267,6 +267,48 @@ int renameHostFile(const std::string& from, const std::string& to) {
 
 void removeHostFile(const std::string& hp) { ::DeleteFileW(widePath(hp).c_str()); }
 
+int createNewFile(File& f, std::string_view dosPath) {
+  std::string hp = hostPath(dosPath);
+  f.handle = kNoFile;
+  f.path = hp;
+  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
+  HANDLE h;
+  int err = openRaw(hp, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, h);
+  if (err == kFileExists) {
+    // Named in reports as it is spelled on disk.
+    WIN32_FIND_DATAA found;
+    HANDLE there = ::FindFirstFileA(hp.c_str(), &found);
+    if (there != INVALID_HANDLE_VALUE) {
+      ::FindClose(there);
+      size_t cut = hp.find_last_of("\\/");
+      f.path = (cut == std::string::npos ? std::string() : hp.substr(0, cut + 1)) + found.cFileName;
+    }
+  }
+  if (err != kOk) return err;
+  f.handle = reinterpret_cast<FileHandle>(h);
+  openHandles().push_back(f.handle);
+  return kOk;
+}
+
+int deleteHostFile(const std::string& hp) {
+  if (int err = takeFault(FileOperation::kDelete, hp)) return dosErrorFromOpen(err, hp.c_str());
+  if (!::DeleteFileW(widePath(hp).c_str())) return lastError(kAccessDenied);
+  return kOk;
+}
+
+int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
+  seconds = 0;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(widePath(hp).c_str(), GetFileExInfoStandard, &data)) return lastError(kAccessDenied);
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  auto ticks = [](const FILETIME& t) {  // 100 ns since 1601
+    return static_cast<int64_t>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+  };
+  seconds = (ticks(now) - ticks(data.ftLastWriteTime)) / 10000000;
+  return kOk;
+}
+
 void closeAllFiles() {
   for (FileHandle h : openHandles()) ::CloseHandle(reinterpret_cast<HANDLE>(h));
   openHandles().clear();

@@ -1,0 +1,16 @@
+#include "host/wait.h"
+
+namespace host {
+namespace {
+SleepHook sleepHook = nullptr;
+}  // namespace
+
+void setSleepHook(SleepHook hook) { sleepHook = hook; }
+
+bool sleepTakenByHook(int milliseconds) {
+  if (sleepHook == nullptr) return false;
+  sleepHook(milliseconds);
+  return true;
+}
+
+}  // namespace host
