@@ -202,7 +202,6 @@ TEST_F(ImportFileTest, AReplyCutShortByTheFileSizeLimitIsTakenBack) {
 }
 #endif
 
-#if WP_POSIX_HOST  // the child's exit prints what it counted: needs fork
 TEST_F(ImportFileTest, AFreshLockIsWaitedForOnceASecondForAMinute) {
   const std::string before = "OLD\r\n\x1a";
   qtest::writeFile(path_, before);
@@ -214,13 +213,22 @@ TEST_F(ImportFileTest, AFreshLockIsWaitedForOnceASecondForAMinute) {
   qtest::ChildResult r = qtest::runInChild([&] {
     host::setSleepHook(countWait);
     compose({"REPLY"});
+#if WP_POSIX_HOST  // the child's end tells what it counted
     std::atexit([] {
       int total = 0;
       for (int w : waits) total += w;
       std::printf("%zu waits, %d ms", waits.size(), total);
     });
+#endif
     appendReply();
   });
+#if !WP_POSIX_HOST  // the run took place in this process: what it counted is here
+  int total = 0;
+  for (int w : waits) total += w;
+  r.out = std::to_string(waits.size()) + " waits, " + std::to_string(total) + " ms";
+  host::setSleepHook(nullptr);
+  waits.clear();
+#endif
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.out, "60 waits, 60000 ms");
   EXPECT_NE(r.err.find("error 5 "), std::string::npos) << r.err;
@@ -245,7 +253,6 @@ TEST_F(ImportFileTest, AFreshLockIsWaitedForOnceASecondForAMinute) {
   EXPECT_EQ(qtest::readFile(path_), "OLD\r\nREPLY\r\n");
   EXPECT_EQ(wptest::listFolder(dir_.path()), std::vector<std::string>{"mail.in"});
 }
-#endif
 
 TEST_F(ImportFileTest, ALockOlderThanAnHourIsRemovedAndTheReplyAppended) {
   qtest::writeFile(lock_, "");

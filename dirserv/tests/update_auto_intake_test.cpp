@@ -7,6 +7,7 @@
 
 #include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
+#include "dirserv/tests/wp_fixture.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {
@@ -161,22 +162,18 @@ TEST_F(AutoUpdateIntake, SixCharacterHomeBbsIsExpandedThroughTheIndex) {
             homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
 }
 
-#if WP_POSIX_HOST  // a death test that shares the test's tree needs fork
 TEST(AutoUpdateIntakeExpansion, NotTriedWithADotOrSevenCharacters) {
   // No index at all: a lookup would stop the run, so it runs in a child.
   UpdateTree tree;
-  EXPECT_EXIT(
-      {
-        tree.run(takeInAutoUpdates, {withHomeBbs("QX1BBS.X").line(), withHomeBbs("QX1BBSA").line()});
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  qtest::ChildResult r = qtest::runInChild([&] {
+    tree.run(takeInAutoUpdates, {withHomeBbs("QX1BBS.X").line(), withHomeBbs("QX1BBSA").line()});
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
   std::vector<UpdateFields> fields = tree.recordFields();
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[0].homeBbs, "QX1BBS.X");
   EXPECT_EQ(fields[1].homeBbs, "QX1BBSA");
 }
-#endif
 
 }  // namespace
 }  // namespace dirserv::testing

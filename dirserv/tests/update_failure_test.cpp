@@ -9,6 +9,7 @@
 
 #include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
+#include "dirserv/tests/wp_fixture.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {
@@ -105,7 +106,6 @@ TEST(UpdateFailure, WriteCutShortByTheFileSizeLimitLeavesWholeRecords) {
 }
 #endif
 
-#if WP_POSIX_HOST  // a death test that shares the test's tree needs fork
 TEST(UpdateFailure, LookupFaultsStopTheRunAndKeepEarlierRecords) {
   struct Fault {
     const char* what;
@@ -122,8 +122,11 @@ TEST(UpdateFailure, LookupFaultsStopTheRunAndKeepEarlierRecords) {
       tree.writeWpSys({homeBbsField("QX1BBS.ABC")});
       std::string earlier(2 * kRecord, 'e');
       writeBytes(tree.updateFile(), earlier);
-      EXPECT_EXIT(tree.run(form.intake, {form.plainLine, form.lookupLine, form.plainLine}),
-                  ::testing::ExitedWithCode(fault.code), "error " + std::to_string(fault.code));
+      // In a child that shares the tree (in this process on Windows).
+      qtest::ChildResult r = qtest::runInChild(
+          [&] { tree.run(form.intake, {form.plainLine, form.lookupLine, form.plainLine}); });
+      EXPECT_EQ(r.status, fault.code);
+      EXPECT_NE(r.err.find("error " + std::to_string(fault.code)), std::string::npos) << r.err;
       std::string after = tree.updateBytes();
       ASSERT_EQ(after.size(), 3 * kRecord);
       EXPECT_EQ(after.substr(0, 2 * kRecord), earlier);
@@ -131,7 +134,6 @@ TEST(UpdateFailure, LookupFaultsStopTheRunAndKeepEarlierRecords) {
     }
   }
 }
-#endif
 
 }  // namespace
 }  // namespace dirserv::testing

@@ -7,6 +7,7 @@
 
 #include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
+#include "dirserv/tests/wp_fixture.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {
@@ -170,23 +171,19 @@ TEST_F(UpdateIntake, BareHomeBbsIsExpandedThroughTheIndex) {
   }
 }
 
-#if WP_POSIX_HOST  // a death test that shares the test's tree needs fork
 TEST(UpdateIntakeExpansion, NotTriedWithADotOrEightCharacters) {
   // No index at all: a lookup would stop the run, so it runs in a child.
   UpdateTree tree;
-  EXPECT_EXIT(
-      {
-        tree.run(takeInUpdates, {"On 950315 QX1ABC/U @ QX1BBS.X zip 94000 Jean Springfield",
-                                 "On 950315 QX1ABC/U @ QX1BBSAB zip 94000 Jean Springfield"});
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  qtest::ChildResult r = qtest::runInChild([&] {
+    tree.run(takeInUpdates, {"On 950315 QX1ABC/U @ QX1BBS.X zip 94000 Jean Springfield",
+                             "On 950315 QX1ABC/U @ QX1BBSAB zip 94000 Jean Springfield"});
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
   std::vector<UpdateFields> fields = tree.recordFields();
   ASSERT_EQ(fields.size(), 2u);
   EXPECT_EQ(fields[0].homeBbs, "QX1BBS.X");
   EXPECT_EQ(fields[1].homeBbs, "QX1BBSAB");
 }
-#endif
 
 TEST(UpdateIntakeExpansion, SevenCharactersAreLookedUp) {
   // No index: the lookup that finds nothing in a real one shows as a stop.
