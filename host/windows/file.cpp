@@ -162,7 +162,9 @@ int createHostFile(File& f, const std::string& hp) {
 int createFile(File& f, std::string_view dosPath) { return createHostFile(f, hostPath(dosPath)); }
 
 int createScratchFile(File& f, const std::string& folder, const std::string& stem, const std::string& extension) {
-  std::string hp = folder + "\\" + stem + "." + std::to_string(::GetCurrentProcessId()) + extension;
+  // "C:" names the drive's current folder, as a folder ending in a separator names itself.
+  bool bare = folder.empty() || folder.back() == ':' || folder.back() == '\\' || folder.back() == '/';
+  std::string hp = folder + (bare ? "" : "\\") + stem + "." + std::to_string(::GetCurrentProcessId()) + extension;
   // Windows removes the file when its last handle closes, also when the
   // process is killed.
   return openWith(f, hp, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS,
