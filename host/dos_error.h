@@ -16,7 +16,8 @@ enum DosError : int {
 };
 
 // Maps an errno value from opening or creating `hostPath` to a DOS number.
-// A missing file is 2 when its folder exists and 3 when it does not.
+// A missing file is 2 when its folder exists and 3 when it does not. (Windows
+// reports DOS numbers itself; there errno values come only from the fault seam.)
 int dosErrorFromOpen(int err, const char* hostPath);
 
 }  // namespace host

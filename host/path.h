@@ -14,6 +14,8 @@ namespace host {
 //    given, so a new file gets the program's spelling.
 // The folders of absolute paths are remembered once found (the server opens
 // the same few files again and again); file names are looked up every time.
+// Windows takes the path as written (drive, either separator) and leaves the
+// names to its file system, which matches them without regard to case.
 std::string hostPath(std::string_view dosPath);
 
 // For opening an existing file by trying its spellings: the host folder of a
