@@ -269,6 +269,13 @@ int renameHostFile(const std::string& from, const std::string& to) {
 
 void removeHostFile(const std::string& hp) { ::DeleteFileW(widePath(hp).c_str()); }
 
+// For the index's replacing (declared in host/file.h with it). Windows
+// replaces a link by rename like a file, and a new file takes its folder's
+// permissions: the path itself, and nothing to copy.
+std::string linkTargetPath(const std::string& hp) { return hp; }
+
+void takeOwnerAndMode(File& /*f*/, const std::string& /*model*/) {}
+
 int createNewFile(File& f, std::string_view dosPath) {
   std::string hp = hostPath(dosPath);
   f.handle = kNoFile;

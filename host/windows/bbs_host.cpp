@@ -1,0 +1,11 @@
+#include "host/bbs_host.h"
+
+namespace host {
+
+// The Windows BBS ends its text lines with CR LF and keeps its configuration
+// in init.srv only.
+bool bareLfEndsLine() { return false; }
+
+std::string bbsConfPath() { return ""; }
+
+}  // namespace host
