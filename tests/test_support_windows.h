@@ -29,6 +29,13 @@
 // POSIX's mkdir as the tests call it; Windows folders take no mode.
 inline int mkdir(const char* path, int /*mode*/) { return ::_mkdir(path); }
 
+// POSIX's setenv and unsetenv as the tests call them.
+inline int setenv(const char* name, const char* value, int overwrite) {
+  if (overwrite == 0 && std::getenv(name) != nullptr) return 0;
+  return ::_putenv((std::string(name) + "=" + value).c_str());
+}
+inline int unsetenv(const char* name) { return ::_putenv((std::string(name) + "=").c_str()); }
+
 namespace wptest {
 
 inline std::string systemTempDir() {
