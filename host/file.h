@@ -54,6 +54,10 @@ void removeHostFile(const std::string& hostPath);
 // Deletes a closed file, through the fault seam (FileOperation::kDelete):
 // 0, kFileNotFound when it is gone already, or the DOS number.
 int deleteHostFile(const std::string& hostPath);
+// Deletes a closed file this run created, as deleteHostFile does: the file
+// itself, also when its path named it through a symbolic link (the create
+// made the link's target), which then stays as it was.
+int deleteCreatedFile(const std::string& hostPath);
 // How many seconds before now the file was last written, by the host's clock
 // (negative for a time ahead of it); kFileNotFound when it is not there.
 int fileAgeSeconds(const std::string& hostPath, int64_t& seconds);

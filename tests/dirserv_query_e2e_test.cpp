@@ -50,7 +50,7 @@ const std::vector<Station> kQStations = {
 struct RunOptions {
   bool unprivileged = false;  // as nobody, when we are root
   long openFileLimit = -1;    // RLIMIT_NOFILE
-  long fileSizeLimit = -1;    // RLIMIT_FSIZE, with SIGXFSZ ignored
+  long fileSizeLimit = -1;    // RLIMIT_FSIZE, with SIGXFSZ at its default
   std::string program;        // the server to run, when not the built one
 };
 
@@ -115,7 +115,8 @@ class QueryE2eTest : public ::testing::Test {
       if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
       ::close_range(3, ~0u, 0);  // only what the server opens itself counts against the limits
       if (options.fileSizeLimit >= 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ keeps its default: the server itself must turn it into a failed write.
+        std::signal(SIGXFSZ, SIG_DFL);
         rlim_t n = static_cast<rlim_t>(options.fileSizeLimit);
         struct rlimit rl = {n, n};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(121);
@@ -432,6 +433,20 @@ TEST_F(QueryE2eTest, FileSizeLimitLeavesTheImportFileAsItWas) {
   RunOptions o;
   o.fileSizeLimit = static_cast<long>(kImportBefore[2].size() + kHeadNoRoute.size() + 20);
   EXPECT_IMPORT_UNTOUCHED(run({"msg.txt"}, o), 101, "MAIL.IN");
+}
+
+TEST_F(QueryE2eTest, FailedAppendThroughADanglingLinkLeavesTheLinkAlone) {
+  // The import file is a link to a file not there yet: the create makes the
+  // link's target, and that file, not the link, is what must go again.
+  const std::string target = dir_ / "mail/elsewhere.in";
+  ASSERT_EQ(::symlink(target.c_str(), importPath_.c_str()), 0);
+  writeMessage("K1AB\r\nK1AA\r\n");
+  RunOptions o;
+  o.fileSizeLimit = 50;
+  expectFailure(run({"msg.txt"}, o), 101, "MAIL.IN");
+  EXPECT_FALSE(qtest::fileExists(target));
+  EXPECT_EQ(std::filesystem::read_symlink(importPath_), target);
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
 }
 
 TEST_F(QueryE2eTest, TooManyOpenFiles) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "host/dos_error.h"
@@ -238,6 +239,15 @@ int deleteHostFile(const std::string& hp) {
   if (int err = takeFault(FileOperation::kDelete, hp)) return dosErrorFromOpen(err, hp.c_str());
   if (::unlink(hp.c_str()) != 0) return dosErrorFromOpen(errno, hp.c_str());
   return kOk;
+}
+
+int deleteCreatedFile(const std::string& hp) {
+  std::string target = hp;
+  if (char* real = ::realpath(hp.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  return deleteHostFile(target);
 }
 
 int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
