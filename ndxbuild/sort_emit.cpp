@@ -1,6 +1,7 @@
 #include "ndxbuild/sort_emit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,6 +38,7 @@ std::vector<SortNode> sortedList;
 std::unique_ptr<SortNode[]> scratch;
 size_t scratchSize = 0;
 uint32_t counts[kDigits][kRadix];
+size_t sortMemoryLimit = SIZE_MAX;
 
 size_t digit(uint64_t key, int d) { return static_cast<size_t>(key >> (d * kDigitBits)) & (kRadix - 1); }
 
@@ -53,6 +55,8 @@ void insertOne(uint64_t key, int32_t recordNumber) {
 
 void reserveScratch(size_t n) {
   if (scratchSize >= n) return;
+  scratch.reset();
+  scratchSize = 0;
   scratch.reset(new SortNode[n]);
   scratchSize = n;
 }
@@ -91,6 +95,22 @@ void clearList() {
   std::memset(counts, 0, sizeof counts);
 }
 
+// Takes the list's and the scratch's memory for a bucket of `entries` when
+// its turn comes, and only when it is larger than what is held: grown step by
+// step they would be copied and their memory faulted in again, and taken for
+// the largest bucket at the start, a failure would come before the Sorting
+// lines of the buckets that do fit.
+void reserveForBucket(size_t entries) {
+  size_t listNodes = std::max(sortedList.capacity(), entries);
+  size_t scratchNodes = entries >= kRadixThreshold ? std::max(scratchSize, entries) : scratchSize;
+  if ((listNodes + scratchNodes) > sortMemoryLimit / sizeof(SortNode)) failOutOfMemory();
+  if (entries > sortedList.capacity()) {
+    std::vector<SortNode>().swap(sortedList);  // the empty list's old memory goes first
+    sortedList.reserve(entries);
+  }
+  if (entries >= kRadixThreshold) reserveScratch(entries);
+}
+
 }  // namespace
 
 void insertRun(const formats::IndexEntry* entries, int16_t count) {
@@ -119,19 +139,14 @@ int32_t writeList() {
 
 void discardList() { clearList(); }
 
+void setSortMemoryLimit(size_t bytes) { sortMemoryLimit = bytes; }
+
 void sortAndWriteIndex() {
-  // One allocation of the list and its scratch for the largest bucket: grown
-  // step by step they would be copied and their memory faulted in again.
-  size_t largest = 0;
-  for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
-    largest = std::max(largest, static_cast<size_t>(bucket->routed));
-  }
-  sortedList.reserve(largest);
-  if (largest >= kRadixThreshold) reserveScratch(largest);
   long total = 0;
   for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
     char letter = static_cast<char>(bucket->letter);
     host::consoleOut(host::format("\nSorting %c", letter));
+    reserveForBucket(static_cast<size_t>(bucket->routed));
     long progress = bucket->count;
     insertRun(bucket->entries, bucket->count);
     printSortingLine(letter, progress);

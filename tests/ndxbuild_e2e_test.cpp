@@ -275,44 +275,39 @@ TEST_F(NdxbuildE2E, ArgumentLength) {
   }
 }
 
-// A WP folder nobody may write to. A database whose blocks fit in the
-// store's working space needs no swap file: the run goes on to the index,
-// which cannot be made. A larger one finds the store full when its first
-// block must go to the swap file: out of memory. Nothing changes either way.
+// A WP folder nobody may write to. The store's blocks stay in memory, in
+// its working space for a small database and in extended memory for a
+// larger one, so neither needs a swap file: the run goes on to the index,
+// which cannot be made. Nothing changes either way.
 TEST_F(NdxbuildE2E, ReadOnlyFolder) {
   const std::string small = ndxexpect::database({"PA3ABC", "OH2XYZ"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", small));
   ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", kOldIndex));
   if (!openTreeToNobody()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder or the program";
-  ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
-  auto before = wptest::snapshot(wp);
   wptest::ChildOptions unprivileged;
   unprivileged.unprivileged = true;
 
-  std::string upToWriting;
-  for (const ndxexpect::Piece& p : ndxexpect::transcript(small, wp)) {
-    upToWriting += p.text;
-    if (p.stage == ndxexpect::Stage::kWritingHeader) break;
-  }
-  wptest::ChildResult r = run({wp}, unprivileged);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, upToWriting + "Unable to open " + outputPathShown(wp) + " for writing\n" + kFailure);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(wptest::snapshot(wp), before);
-
   // 32 full blocks of one bucket: the 32nd is the first the working space cannot hold.
-  ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
   std::vector<std::string> calls;
   for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("K%ld", long{i}));
   const std::string large = ndxexpect::database(calls);
-  ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", large));
-  ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
-  before = wptest::snapshot(wp);
-  r = run({wp}, unprivileged);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\n\nOut of memory\n\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Writing"), std::string::npos);
-  EXPECT_EQ(wptest::snapshot(wp), before);
+  for (const std::string* db : {&small, &large}) {
+    SCOPED_TRACE(db->size());
+    ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
+    ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", *db));
+    ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
+    auto before = wptest::snapshot(wp);
+    std::string upToWriting;
+    for (const ndxexpect::Piece& p : ndxexpect::transcript(*db, wp)) {
+      upToWriting += p.text;
+      if (p.stage == ndxexpect::Stage::kWritingHeader) break;
+    }
+    wptest::ChildResult r = run({wp}, unprivileged);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, upToWriting + "Unable to open " + outputPathShown(wp) + " for writing\n" + kFailure);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(wptest::snapshot(wp), before);
+  }
   ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
 }
 
