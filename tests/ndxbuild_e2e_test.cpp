@@ -345,6 +345,44 @@ TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
   EXPECT_EQ(wptest::snapshot(wp), before);
 }
 
+// The new index takes the place of the old one as the old one stood: with its
+// owner, group and mode (a run as root for a BBS of another user), and
+// through a symbolic link, which stays, the file it points to replaced.
+TEST_F(NdxbuildE2E, ReplacedIndexKeepsWhatTheOldOneHad) {
+  const std::string db = ndxexpect::database({"QX1ABC", "QX2BBS", "QX0ZZ"});
+  ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
+  const std::string index = wp + "/wp_sys.ndx";
+
+  if (::geteuid() == 0) {
+    ASSERT_TRUE(wptest::writeFile(index, kOldIndex));
+    ASSERT_EQ(::chown(index.c_str(), wptest::kNobody, wptest::kNoGroup), 0);
+    ASSERT_EQ(::chmod(index.c_str(), 0660), 0);
+    expectCompleteRun(db, wp, index);
+    struct stat st;
+    ASSERT_EQ(::stat(index.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, wptest::kNobody);
+    EXPECT_EQ(st.st_gid, wptest::kNoGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
+    ASSERT_EQ(::unlink(index.c_str()), 0);
+  }
+
+  const std::string store = base / "store";
+  ASSERT_EQ(::mkdir(store.c_str(), 0755), 0);
+  ASSERT_TRUE(wptest::writeFile(store + "/real.ndx", kOldIndex));
+  ASSERT_EQ(::chmod((store + "/real.ndx").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("../store/real.ndx", index.c_str()), 0);
+  expectCompleteRun(db, wp, store + "/real.ndx");
+  char target[256] = {};
+  ASSERT_GT(::readlink(index.c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "../store/real.ndx");
+  struct stat st;
+  ASSERT_EQ(::stat((store + "/real.ndx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
+  EXPECT_EQ(wptest::listFolder(store), (std::vector<std::string>{"real.ndx"}));
+}
+
 // The disk fills while the index is written (the file size limit stands in
 // for it): mid-way, at the first write of 16,380 bytes, and at the last write.
 TEST_F(NdxbuildE2E, DiskFullWhileWritingTheIndex) {
