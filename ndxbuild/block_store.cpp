@@ -62,10 +62,7 @@ int64_t swapOffset(uint32_t handle) {
 
 bool writeBackStaged() {
   if (store.staged == 0 || !store.stagedDirty) return true;
-  if (unsigned char* home = extendedBlock(store.staged)) {
-    std::memcpy(home, frame(store.window), store.blockSize);
-  } else if (host::writeAt(store.swap, swapOffset(store.staged), frame(store.window), store.blockSize) !=
-             host::kOk) {
+  if (host::writeAt(store.swap, swapOffset(store.staged), frame(store.window), store.blockSize) != host::kOk) {
     return false;
   }
   store.stagedDirty = false;
@@ -173,17 +170,15 @@ uint32_t allocate(uint32_t size) {
 unsigned char* load(uint32_t handle, bool forWriting) {
   if (!store.started || handle == 0 || handle > store.blocks) return nullptr;
   if (inWindow(handle)) return frame(handle - store.windowBase);
+  // A block in extended memory is worked on where it lies.
+  if (unsigned char* home = extendedBlock(handle)) return home;
   if (handle != store.staged) {
     if (!writeBackStaged()) return nullptr;
     store.staged = 0;
-    if (const unsigned char* home = extendedBlock(handle)) {
-      std::memcpy(frame(store.window), home, store.blockSize);
-    } else {
-      size_t got = 0;
-      if (host::readAt(store.swap, swapOffset(handle), frame(store.window), store.blockSize, got) != host::kOk ||
-          got != store.blockSize) {
-        return nullptr;
-      }
+    size_t got = 0;
+    if (host::readAt(store.swap, swapOffset(handle), frame(store.window), store.blockSize, got) != host::kOk ||
+        got != store.blockSize) {
+      return nullptr;
     }
     store.staged = handle;
   }

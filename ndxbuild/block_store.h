@@ -15,9 +15,10 @@
 // moves on; then the window's blocks leave together, as one stretch: copied
 // into one piece of extended memory, or written to the swap file in one
 // transfer. The stretches in extended memory come first; once extended memory
-// refuses one, every later stretch goes to the disk. The last frame holds an
-// older block while it is worked on, and is written back before another
-// block takes it.
+// refuses one, every later stretch goes to the disk. A block in extended
+// memory is worked on where it lies; the last frame holds an older block of
+// the disk while it is worked on, and is written back before another block
+// takes it.
 //
 // The store's memory comes from malloc, not from new, so that the builder's
 // out-of-memory handler never ends a run the store can go on with: a working

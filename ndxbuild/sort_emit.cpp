@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "host/console.h"
 #include "ndxbuild/block_store.h"
@@ -33,12 +32,24 @@ constexpr size_t kRadixThreshold = 2048;
 // radix counts of the list's keys, counted as the entries arrive so the sort
 // needs no pass of its own for them. 32-bit counts keep a pass's table at
 // half the first-level cache: a bucket holds one entry per record, far fewer
-// than 2^32.
-std::vector<SortNode> sortedList;
-std::unique_ptr<SortNode[]> scratch;
+// than 2^32. The list and the scratch grow with realloc, which moves a large
+// block's pages instead of copying them and faulting fresh ones in.
+SortNode* sortedList = nullptr;
+size_t listSize = 0;
+size_t listCapacity = 0;
+SortNode* scratch = nullptr;
 size_t scratchSize = 0;
 uint32_t counts[kDigits][kRadix];
 size_t sortMemoryLimit = SIZE_MAX;
+
+// Grows `nodes` to hold `n`; a failure is out of memory, as for any allocation.
+void growTo(SortNode*& nodes, size_t& capacity, size_t n) {
+  if (capacity >= n) return;
+  void* grown = n <= SIZE_MAX / sizeof(SortNode) ? std::realloc(nodes, n * sizeof(SortNode)) : nullptr;
+  if (grown == nullptr) failOutOfMemory();
+  nodes = static_cast<SortNode*>(grown);
+  capacity = n;
+}
 
 size_t digit(uint64_t key, int d) { return static_cast<size_t>(key >> (d * kDigitBits)) & (kRadix - 1); }
 
@@ -49,16 +60,9 @@ uint64_t keyNumber(const unsigned char* key) {
 }
 
 void insertOne(uint64_t key, int32_t recordNumber) {
-  sortedList.push_back(SortNode{key, recordNumber});
+  if (listSize == listCapacity) growTo(sortedList, listCapacity, std::max<size_t>(256, listCapacity * 2));
+  sortedList[listSize++] = SortNode{key, recordNumber};
   for (int d = 0; d < kDigits; ++d) ++counts[d][digit(key, d)];
-}
-
-void reserveScratch(size_t n) {
-  if (scratchSize >= n) return;
-  scratch.reset();
-  scratchSize = 0;
-  scratch.reset(new SortNode[n]);
-  scratchSize = n;
 }
 
 // Orders the list by key, keeping insertion order among equal keys, and
@@ -66,14 +70,14 @@ void reserveScratch(size_t n) {
 // scratch): an LSD radix sort, each pass a stable counting sort; passes whose
 // digit is the same in every key are skipped.
 const SortNode* sortStably() {
-  size_t n = sortedList.size();
-  SortNode* from = sortedList.data();
+  size_t n = listSize;
+  SortNode* from = sortedList;
   if (n < kRadixThreshold) {
     std::stable_sort(from, from + n, [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
     return from;
   }
-  reserveScratch(n);
-  SortNode* to = scratch.get();
+  growTo(scratch, scratchSize, n);
+  SortNode* to = scratch;
   for (int d = 0; d < kDigits; ++d) {
     uint32_t* count = counts[d];
     if (count[digit(from[0].key, d)] == n) continue;
@@ -91,24 +95,21 @@ const SortNode* sortStably() {
 
 // Empties the list for the next bucket.
 void clearList() {
-  sortedList.clear();
+  listSize = 0;
   std::memset(counts, 0, sizeof counts);
 }
 
 // Takes the list's and the scratch's memory for a bucket of `entries` when
-// its turn comes, and only when it is larger than what is held: grown step by
-// step they would be copied and their memory faulted in again, and taken for
-// the largest bucket at the start, a failure would come before the Sorting
-// lines of the buckets that do fit.
+// its turn comes, and only when it is larger than what is held: grown entry
+// by entry they would be moved again and again, and taken for the largest
+// bucket at the start, a failure would come before the Sorting lines of the
+// buckets that do fit.
 void reserveForBucket(size_t entries) {
-  size_t listNodes = std::max(sortedList.capacity(), entries);
+  size_t listNodes = std::max(listCapacity, entries);
   size_t scratchNodes = entries >= kRadixThreshold ? std::max(scratchSize, entries) : scratchSize;
   if ((listNodes + scratchNodes) > sortMemoryLimit / sizeof(SortNode)) failOutOfMemory();
-  if (entries > sortedList.capacity()) {
-    std::vector<SortNode>().swap(sortedList);  // the empty list's old memory goes first
-    sortedList.reserve(entries);
-  }
-  if (entries >= kRadixThreshold) reserveScratch(entries);
+  growTo(sortedList, listCapacity, entries);
+  if (entries >= kRadixThreshold) growTo(scratch, scratchSize, entries);
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ void insertRun(const formats::IndexEntry* entries, int16_t count) {
 
 int32_t writeList() {
   const SortNode* nodes = sortStably();
-  size_t n = sortedList.size();
+  size_t n = listSize;
   int32_t written = 0;
   unsigned char bytes[formats::kIndexEntrySize];
   for (size_t i = 0; i < n; ++i) {
