@@ -59,8 +59,14 @@ uint64_t keyNumber(const unsigned char* key) {
   return v;
 }
 
+// Room in the list for `more` nodes behind those it holds; a whole run or
+// block at a time, so that adding a node takes no test.
+void makeRoom(size_t more) {
+  if (listCapacity - listSize < more) growTo(sortedList, listCapacity, std::max(listSize + more, listCapacity * 2));
+}
+
+// Adds a node; the room was made.
 void insertOne(uint64_t key, int32_t recordNumber) {
-  if (listSize == listCapacity) growTo(sortedList, listCapacity, std::max<size_t>(256, listCapacity * 2));
   sortedList[listSize++] = SortNode{key, recordNumber};
   for (int d = 0; d < kDigits; ++d) ++counts[d][digit(key, d)];
 }
@@ -115,6 +121,8 @@ void reserveForBucket(size_t entries) {
 }  // namespace
 
 void insertRun(const formats::IndexEntry* entries, int16_t count) {
+  if (count <= 0) return;
+  makeRoom(static_cast<size_t>(count));
   for (int16_t i = 0; i < count; ++i) insertOne(keyNumber(entries[i].key), entries[i].recordNumber);
 }
 
@@ -122,16 +130,18 @@ int32_t writeList() {
   const SortNode* nodes = sortStably();
   size_t n = listSize;
   int32_t written = 0;
-  unsigned char bytes[formats::kIndexEntrySize];
+  uint64_t previous = 0;
   for (size_t i = 0; i < n; ++i) {
     uint64_t key = nodes[i].key;
-    if (i > 0 && key == nodes[i - 1].key) continue;  // the first inserted of a key wins
+    if (i > 0 && key == previous) continue;  // the first inserted of a key wins
+    previous = key;
+    // writeBytes of the entry's 10 bytes, made where they are collected.
+    unsigned char* bytes = entrySlot();
     for (size_t b = formats::kKeySize; b-- > 0;) {
       bytes[b] = static_cast<unsigned char>(key);
       key >>= 8;
     }
     formats::encodeInt32(bytes + formats::kKeySize, nodes[i].recordNumber);
-    writeBytes(bytes, sizeof bytes);
     ++written;
   }
   clearList();
@@ -155,6 +165,7 @@ void sortAndWriteIndex() {
       const unsigned char* block = load(bucket->spillHead, false);
       if (block == nullptr) failBlockLoad();
       bucket->spillHead = static_cast<uint32_t>(formats::decodeInt32(block + kSpillEntriesBytes));
+      makeRoom(kBucketCapacity);
       for (int i = 0; i < kBucketCapacity; ++i) {
         const unsigned char* e = block + size_t(i) * formats::kIndexEntrySize;
         insertOne(keyNumber(e), formats::decodeInt32(e + formats::kKeySize));

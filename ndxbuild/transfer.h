@@ -57,6 +57,16 @@ inline void writeBytes(const unsigned char* source, size_t length) {
   transfer.writePosition += length;
   transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + length);
 }
+// The same for one index entry, made in place: where its 10 bytes go, after
+// a flush when they would not fit. The caller fills them at once.
+inline unsigned char* entrySlot() {
+  constexpr size_t kEntry = 10;
+  if (kIoBufferSize - transfer.bufferedBytes < kEntry) flushOutput();
+  unsigned char* slot = transfer.writePosition;
+  transfer.writePosition += kEntry;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + kEntry);
+  return slot;
+}
 // Flushes, closes, puts the finished index in place and releases the buffer.
 void closeOutput();
 // Removes an unfinished output; the fatal ends call it. Safe to call any time.
