@@ -102,6 +102,20 @@ inline bool routeKey(uint64_t bits, int32_t recordNumber) {
   return false;
 }
 
+// formats::keyBits without its branch: with no NUL among the six bytes the
+// lowest marked byte is none, and (0 >> 7) - 1 keeps every byte. Callsigns of
+// six characters and shorter ones come in no pattern, so the branch was
+// mispredicted often enough to cost more than the rest of the routing.
+inline uint64_t recordKeyBits(const unsigned char* callsign) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < formats::kKeySize; ++i) v |= uint64_t{callsign[i]} << (8 * i);
+  constexpr uint64_t kLows = 0x010101010101, kHighs = 0x808080808080;
+  // The lowest set bit of `zeros` marks the first NUL byte exactly.
+  uint64_t zeros = (v - kLows) & ~v & kHighs;
+  uint64_t firstZero = zeros & (~zeros + 1);
+  return v & ((firstZero >> 7) - 1);
+}
+
 uint64_t bitsOf(const formats::IndexEntry& entry) {
   uint64_t bits = 0;
   for (size_t i = 0; i < formats::kKeySize; ++i) bits |= uint64_t{entry.key[i]} << (8 * i);
@@ -120,7 +134,7 @@ void collectEntries() {
   host::consoleOut("\n");
   int32_t recordsRead = 0;
   while (const unsigned char* record = nextRecord(formats::kWpRecordSize)) {
-    routeKey(formats::keyBits(record + formats::kWpCallsignOffset), recordsRead);
+    routeKey(recordKeyBits(record + formats::kWpCallsignOffset), recordsRead);
     ++recordsRead;
     if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
   }
