@@ -4,11 +4,15 @@
 // written. The input is closed before the output is created.
 //
 // The index is written to a temporary file beside it and moved over the old
-// index only once complete, so a failed run leaves the old index as it was.
+// index only once complete, so a failed run leaves the old index as it was;
+// the new index takes the old one's owner, group and mode, and an index that
+// is a symbolic link stays one, the file it points to replaced.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "formats/index_entry.h"
 
 namespace ndxbuild {
 
@@ -60,11 +64,10 @@ inline void writeBytes(const unsigned char* source, size_t length) {
 // The same for one index entry, made in place: where its 10 bytes go, after
 // a flush when they would not fit. The caller fills them at once.
 inline unsigned char* entrySlot() {
-  constexpr size_t kEntry = 10;
-  if (kIoBufferSize - transfer.bufferedBytes < kEntry) flushOutput();
+  if (kIoBufferSize - transfer.bufferedBytes < formats::kIndexEntrySize) flushOutput();
   unsigned char* slot = transfer.writePosition;
-  transfer.writePosition += kEntry;
-  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + kEntry);
+  transfer.writePosition += formats::kIndexEntrySize;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + formats::kIndexEntrySize);
   return slot;
 }
 // Flushes, closes, puts the finished index in place and releases the buffer.
