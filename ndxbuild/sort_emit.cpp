@@ -131,19 +131,29 @@ int32_t writeList() {
   size_t n = listSize;
   int32_t written = 0;
   uint64_t previous = 0;
+  // The entries are made where the transfer buffer collects them.
+  size_t fit = 0;
+  size_t made = 0;
+  unsigned char* out = nullptr;
   for (size_t i = 0; i < n; ++i) {
     uint64_t key = nodes[i].key;
     if (i > 0 && key == previous) continue;  // the first inserted of a key wins
     previous = key;
-    // writeBytes of the entry's 10 bytes, made where they are collected.
-    unsigned char* bytes = entrySlot();
+    if (made == fit) {
+      entriesMade(made);
+      made = 0;
+      out = entryRoom(fit);
+    }
+    unsigned char* bytes = out + made * formats::kIndexEntrySize;
     for (size_t b = formats::kKeySize; b-- > 0;) {
       bytes[b] = static_cast<unsigned char>(key);
       key >>= 8;
     }
     formats::encodeInt32(bytes + formats::kKeySize, nodes[i].recordNumber);
+    ++made;
     ++written;
   }
+  entriesMade(made);
   clearList();
   return written;
 }

@@ -61,14 +61,18 @@ inline void writeBytes(const unsigned char* source, size_t length) {
   transfer.writePosition += length;
   transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + length);
 }
-// The same for one index entry, made in place: where its 10 bytes go, after
-// a flush when they would not fit. The caller fills them at once.
-inline unsigned char* entrySlot() {
+// The same for many index entries, made in place without a call for each:
+// where the next entries go and how many whole ones fit there (after a flush
+// when none would), then how many were made there. Each entry is thus
+// collected, and the buffer flushed, just as writeBytes would.
+inline unsigned char* entryRoom(size_t& fit) {
   if (kIoBufferSize - transfer.bufferedBytes < formats::kIndexEntrySize) flushOutput();
-  unsigned char* slot = transfer.writePosition;
-  transfer.writePosition += formats::kIndexEntrySize;
-  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + formats::kIndexEntrySize);
-  return slot;
+  fit = (kIoBufferSize - transfer.bufferedBytes) / formats::kIndexEntrySize;
+  return transfer.writePosition;
+}
+inline void entriesMade(size_t made) {
+  transfer.writePosition += made * formats::kIndexEntrySize;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + made * formats::kIndexEntrySize);
 }
 // Flushes, closes, puts the finished index in place and releases the buffer.
 void closeOutput();
