@@ -14,6 +14,7 @@
 #include "dirserv/update_fields.h"
 #include "dirserv/update_file.h"
 #include "dirserv/update_text.h"
+#include "dirserv/wp_database.h"
 #include "formats/calendar.h"
 #include "formats/update_record.h"
 
@@ -48,6 +49,7 @@ bool all(std::string_view text, Test test) {
 }
 
 void takeInAutoUpdateLine(std::string_view line) {
+  const UpdateLayout& layout = dirserv::recordLayout().update;
   if (!hasAllKeywords(line)) return;
 
   int p = positionOf(line, " ");
@@ -56,13 +58,13 @@ void takeInAutoUpdateLine(std::string_view line) {
       callsign.size() < kMinCallsignLength) {
     return;
   }
-  putUpdateField(kUpdCallsignOffset, kUpdCallsignWidth, callsign);
+  putUpdateField(layout.callsignOffset, kUpdCallsignWidth, callsign);
   std::string_view rest = removeFirst(line, positionOf(line, "QTH ") + 3);
 
   p = positionOf(rest, " ");
   std::string homeBbs = upperCased(cutBefore(firstChars(rest, p - 1), '-'));
   if (!all(homeBbs, isHomeBbsChar) || homeBbs.size() > kUpdHomeBbsWidth) return;
-  putUpdateField(kUpdHomeBbsOffset, kUpdHomeBbsWidth, homeBbs);
+  putUpdateField(layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
   // A bare BBS callsign must be known: one the index does not hold rejects
   // the line. Nothing later on the line writes to the buffer before the
   // name, so the line can be passed over here.
@@ -80,15 +82,15 @@ void takeInAutoUpdateLine(std::string_view line) {
   std::string_view name = firstChars(rest, p - 1);
   if (name.size() > kUpdNameWidth) return;
   if (name == "?") name = kUnknownText;
-  putUpdateField(kUpdNameOffset, kUpdNameWidth, name);
+  putUpdateField(layout.nameOffset, kUpdNameWidth, name);
 
   rest = removeFirst(rest, positionOf(rest, "Zip ") + 3);
   std::string_view zip = cutBefore(rest, '-');
   if (zip.size() > kUpdZipWidth) return;
   if (zip == "?") zip = kUnknownText;
-  putUpdateField(kUpdZipOffset, kUpdZipWidth, zip);
+  putUpdateField(layout.zipOffset, kUpdZipWidth, zip);
 
-  putUpdateField(kUpdQthOffset, kUpdQthWidth, "");  // no QTH in this form: one NUL
+  putUpdateField(layout.qthOffset, kUpdQthWidth, "");  // no QTH in this form: one NUL
   putUpdateTypeAndTime('U', *updateTime);
   writeUpdateRecord();
 }

@@ -12,26 +12,27 @@ std::string_view orQuestionMark(std::string_view text) { return text.empty() ? s
 
 }  // namespace
 
-std::string listingLineText(const formats::WpRecord& record, std::string_view searchKey) {
-  std::string_view homeBbs = formats::wpHomeBbs(record);
+std::string listingLineText(const formats::WpLayout& layout, const formats::WpRecord& record,
+                            std::string_view searchKey) {
+  std::string_view homeBbs = formats::wpHomeBbs(layout, record);
   std::string line;
   if (homeBbs.empty()) {
     line.append("*** ").append(searchKey).append(" not found.");
     return line;
   }
-  line.append("On ").append(formats::secondsToDateText(formats::wpRecordTime(record)));
-  line.append(" ").append(formats::wpCallsign(record));
+  line.append("On ").append(formats::secondsToDateText(formats::wpRecordTime(layout, record)));
+  line.append(" ").append(formats::wpCallsign(layout, record));
   line.append(" @ ").append(homeBbs);
-  line.append(" zip ").append(orQuestionMark(formats::wpZip(record)));
-  line.append(" ").append(orQuestionMark(formats::wpName(record)));
-  line.append(" ").append(orQuestionMark(formats::wpQth(record)));
+  line.append(" zip ").append(orQuestionMark(formats::wpZip(layout, record)));
+  line.append(" ").append(orQuestionMark(formats::wpName(layout, record)));
+  line.append(" ").append(orQuestionMark(formats::wpQth(layout, record)));
   return line;
 }
 
 void writeListingLine() {
   ServerState& s = server();
   formats::WpRecord record = readWpRecord(s.currentEntry.recordNumber);
-  writeReplyLine(listingLineText(record, s.searchKey));
+  writeReplyLine(listingLineText(recordLayout().database, record, s.searchKey));
 }
 
 }  // namespace dirserv

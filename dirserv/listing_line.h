@@ -13,7 +13,8 @@
 
 namespace dirserv {
 
-std::string listingLineText(const formats::WpRecord& record, std::string_view searchKey);
+std::string listingLineText(const formats::WpLayout& layout, const formats::WpRecord& record,
+                            std::string_view searchKey);
 
 // Reads the record that currentEntry names from wp.sys (opening and closing it)
 // and writes its listing line to the reply.

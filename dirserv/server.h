@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/index_entry.h"
+#include "formats/record_layout.h"
 #include "formats/update_record.h"
 #include "host/file.h"
 #include "host/text_file.h"
@@ -43,6 +44,10 @@ struct ServerState {
   // The reply: the open import file and where its next line goes.
   host::File importFile;
   int64_t importOffset = 0;
+
+  // The layout of wp.sys and fbb.wp, decided on first need (wp_database.h);
+  // a test may set it before the run.
+  const formats::RecordLayout* layout = nullptr;
 
   // Update intakes: the one record buffer (all zero at start) and fbb.wp.
   formats::WpUpdateRecord updateRecord;

@@ -22,15 +22,17 @@ bool expandHomeBbs(std::string_view key) {
   exactSearch();
   if (!s.keyFound) return false;
   formats::WpRecord record = readWpRecord(s.currentEntry.recordNumber);
-  std::memcpy(s.updateRecord.bytes + formats::kUpdHomeBbsOffset, formats::wpHomeBbsField(record),
+  const formats::RecordLayout& layout = recordLayout();
+  std::memcpy(s.updateRecord.bytes + layout.update.homeBbsOffset, formats::wpHomeBbsField(layout.database, record),
               formats::kUpdHomeBbsWidth);
   return true;
 }
 
 void putUpdateTypeAndTime(char type, int32_t updateTime) {
   unsigned char* bytes = server().updateRecord.bytes;
-  bytes[formats::kUpdTypeOffset] = static_cast<unsigned char>(type);
-  formats::encodeInt32(bytes + formats::kUpdTimeOffset, updateTime);
+  const formats::UpdateLayout& layout = recordLayout().update;
+  bytes[layout.typeOffset] = static_cast<unsigned char>(type);
+  formats::encodeTime(bytes + layout.timeOffset, layout.timeWidth, updateTime);
 }
 
 }  // namespace dirserv

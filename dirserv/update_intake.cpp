@@ -16,6 +16,7 @@
 #include "dirserv/update_fields.h"
 #include "dirserv/update_file.h"
 #include "dirserv/update_text.h"
+#include "dirserv/wp_database.h"
 #include "formats/calendar.h"
 #include "formats/update_record.h"
 
@@ -34,6 +35,7 @@ bool startsAnUpdateLine(std::string_view line) {
 }
 
 void takeInUpdateLine(std::string_view line) {
+  const UpdateLayout& layout = dirserv::recordLayout().update;
   if (!startsAnUpdateLine(line)) return;
   std::string_view rest = removeFirst(line, 3);
   std::string_view date = firstChars(rest, 6);
@@ -42,7 +44,7 @@ void takeInUpdateLine(std::string_view line) {
   int p = positionOf(rest, "/");
   std::string_view callsign = firstChars(rest, p - 1);
   if (callsign.size() > kUpdCallsignWidth) return;
-  putUpdateField(kUpdCallsignOffset, kUpdCallsignWidth, callsign);
+  putUpdateField(layout.callsignOffset, kUpdCallsignWidth, callsign);
   rest = removeFirst(rest, p);
   if (rest.empty()) return;  // no type character
   char type = rest[0];
@@ -51,7 +53,7 @@ void takeInUpdateLine(std::string_view line) {
   p = positionOf(rest, " ");
   std::string_view homeBbs = firstChars(rest, p - 1);
   if (homeBbs.size() > kUpdHomeBbsWidth) return;
-  putUpdateField(kUpdHomeBbsOffset, kUpdHomeBbsWidth, homeBbs);
+  putUpdateField(layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
   rest = removeFirst(rest, p + 4);  // the blank, "zip " as a rule
   if (homeBbs.find('.') == std::string_view::npos && homeBbs.size() <= kMaxExpandedLength) {
     expandHomeBbs(homeBbs);  // not found: the text as written stays
@@ -61,20 +63,20 @@ void takeInUpdateLine(std::string_view line) {
   std::string_view zip = firstChars(rest, p - 1);
   if (zip == "?") zip = kUnknownText;
   if (zip.size() > kUpdZipWidth) return;
-  putUpdateField(kUpdZipOffset, kUpdZipWidth, zip);
+  putUpdateField(layout.zipOffset, kUpdZipWidth, zip);
   rest = removeFirst(rest, p);
 
   p = positionOf(rest, " ");
   std::string_view name = firstChars(rest, p - 1);
   if (name == "?") name = kUnknownText;
   if (name.size() > kUpdNameWidth) return;
-  putUpdateField(kUpdNameOffset, kUpdNameWidth, name);
+  putUpdateField(layout.nameOffset, kUpdNameWidth, name);
   rest = removeFirst(rest, p);
 
   std::string_view qth = rest;
   if (!qth.empty() && qth[0] == '?') qth = kUnknownText;
   qth = firstChars(qth, static_cast<int>(kUpdQthWidth));
-  putUpdateField(kUpdQthOffset, kUpdQthWidth, qth);
+  putUpdateField(layout.qthOffset, kUpdQthWidth, qth);
 
   std::optional<int32_t> updateTime = dateTextToSeconds(date);
   if (!updateTime) return;  // a date no time value stands for

@@ -61,7 +61,7 @@ bool allDigits(std::string_view text) {
 
 }  // namespace
 
-std::string secondsToDateText(int32_t t) {
+std::string secondsToDateText(int64_t t) {
   int64_t days = floorDiv(t, kSecondsPerDay);
   int64_t cycles = floorDiv(days, kDaysPerCycle);
   int64_t d = days - cycles * kDaysPerCycle;

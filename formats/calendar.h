@@ -1,6 +1,7 @@
 #pragma once
-// Time values (seconds since 1970-01-01 00:00, signed 32-bit, days of exactly
-// 86,400 seconds, no time zone) and six-character date texts yymmdd.
+// Time values (seconds since 1970-01-01 00:00, days of exactly 86,400 seconds,
+// no time zone) and six-character date texts yymmdd. The WP files keep times
+// as 32- or 64-bit numbers (record_layout.h); a date text gives a 32-bit one.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@ namespace formats {
 
 // The date text of the day that holds second t. The year is written modulo 100
 // (2000-01-01 gives 000101); times before 1970 count back on the same calendar.
-std::string secondsToDateText(int32_t t);
+std::string secondsToDateText(int64_t t);
 
 // The time value of 00:00:00 on the date, or none. Year counts 72 to 99 are
 // 1972 to 1999 in any text form the pair reader takes; a text of six digits with

@@ -1,34 +1,34 @@
 #pragma once
-// WpUpdateRecord: one record of fbb.wp, 108 bytes, back to back from offset 0.
+// WpUpdateRecord: one record of fbb.wp, back to back from offset 0, in the
+// layout of the database it goes with (record_layout.h: 108 bytes with 32-bit
+// times, 112 with 64-bit ones). Its fields:
 //
-//  offset width  field
-//    0      4    updateTime   int32 LE, seconds since 1970-01-01
-//    4      1    (always 0)
-//    5      1    (always 0)
-//    6      1    updateType   one character
-//    7      7    callsign     fixed-width text
-//   14     41    homeBbs      fixed-width text
-//   55      9    zip          fixed-width text
-//   64     13    name         fixed-width text
-//   77     31    qth          fixed-width text
+//  field        width
+//  updateTime   4/8    signed LE, seconds since 1970-01-01
+//  (zeros)        2    always 0
+//  updateType     1    one character
+//  callsign       7    fixed-width text
+//  homeBbs       41    fixed-width text
+//  zip            9    fixed-width text
+//  name          13    fixed-width text
+//  qth           31    fixed-width text
 #include <cstddef>
+
+#include "formats/record_layout.h"
 
 namespace formats {
 
-constexpr size_t kUpdateRecordSize = 108;
-
-constexpr size_t kUpdTimeOffset = 0;
-constexpr size_t kUpdTypeOffset = 6;
-constexpr size_t kUpdCallsignOffset = 7, kUpdCallsignWidth = 7;
-constexpr size_t kUpdHomeBbsOffset = 14, kUpdHomeBbsWidth = 41;
-constexpr size_t kUpdZipOffset = 55, kUpdZipWidth = 9;
-constexpr size_t kUpdNameOffset = 64, kUpdNameWidth = 13;
-constexpr size_t kUpdQthOffset = 77, kUpdQthWidth = 31;
+constexpr size_t kUpdCallsignWidth = 7;
+constexpr size_t kUpdHomeBbsWidth = 41;
+constexpr size_t kUpdZipWidth = 9;
+constexpr size_t kUpdNameWidth = 13;
+constexpr size_t kUpdQthWidth = 31;
 
 // The one record buffer the intakes fill line after line; bytes behind a
-// field's NUL keep what earlier lines left there, so it starts all zero.
+// field's NUL keep what earlier lines left there, so it starts all zero. The
+// first layout.recordSize bytes are the record.
 struct WpUpdateRecord {
-  unsigned char bytes[kUpdateRecordSize] = {};
+  unsigned char bytes[kMaxUpdateRecordSize] = {};
 };
 
 }  // namespace formats

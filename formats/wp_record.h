@@ -1,51 +1,60 @@
 #pragma once
-// WpRecord: one station of wp.sys, 194 bytes, back to back from offset 0.
+// WpRecord: one station of wp.sys, back to back from offset 0, in one of the
+// two layouts of record_layout.h (194 bytes with 32-bit times, 202 with
+// 64-bit ones). The fields the programs read:
 //
-//  offset width  field
-//    0      7    callsign     fixed-width text
-//    7     13    name         fixed-width text
-//   20      4    (unused)
-//   24      4    recordTime   int32 LE, seconds since 1970-01-01
-//   28      4    (unread)
-//   32     41    homeBbs      fixed-width text
-//   73     41    (unread)
-//  114      9    zip          fixed-width text
-//  123      9    (unread)
-//  132     31    qth          fixed-width text
-//  163     31    (unread)
+//  field        width
+//  callsign       7    fixed-width text
+//  name          13    fixed-width text
+//  recordTime   4/8    signed LE, seconds since 1970-01-01
+//  homeBbs       41    fixed-width text
+//  zip            9    fixed-width text
+//  qth           31    fixed-width text
+//
+// Each of recordTime, homeBbs, zip and qth has a later block of the same
+// width that no program reads; the fields are always taken at their first place.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "formats/endian.h"
 #include "formats/fixed_text.h"
+#include "formats/record_layout.h"
 
 namespace formats {
 
-constexpr size_t kWpRecordSize = 194;
+constexpr size_t kWpCallsignWidth = 7;
+constexpr size_t kWpNameWidth = 13;
+constexpr size_t kWpHomeBbsWidth = 41;
+constexpr size_t kWpZipWidth = 9;
+constexpr size_t kWpQthWidth = 31;
 
-constexpr size_t kWpCallsignOffset = 0, kWpCallsignWidth = 7;
-constexpr size_t kWpNameOffset = 7, kWpNameWidth = 13;
-constexpr size_t kWpTimeOffset = 24;
-constexpr size_t kWpHomeBbsOffset = 32, kWpHomeBbsWidth = 41;
-constexpr size_t kWpZipOffset = 114, kWpZipWidth = 9;
-constexpr size_t kWpQthOffset = 132, kWpQthWidth = 31;
-
+// The bytes of one record; the first layout.recordSize of them are its record.
 struct WpRecord {
-  unsigned char bytes[kWpRecordSize];
+  unsigned char bytes[kMaxWpRecordSize];
 };
 
-inline std::string_view wpCallsign(const WpRecord& r) {
-  return fieldText(r.bytes + kWpCallsignOffset, kWpCallsignWidth);
+inline std::string_view wpCallsign(const WpLayout& l, const WpRecord& r) {
+  return fieldText(r.bytes + l.callsignOffset, kWpCallsignWidth);
 }
-inline std::string_view wpName(const WpRecord& r) { return fieldText(r.bytes + kWpNameOffset, kWpNameWidth); }
-inline int32_t wpRecordTime(const WpRecord& r) { return decodeInt32(r.bytes + kWpTimeOffset); }
-inline std::string_view wpHomeBbs(const WpRecord& r) {
-  return fieldText(r.bytes + kWpHomeBbsOffset, kWpHomeBbsWidth);
+inline std::string_view wpName(const WpLayout& l, const WpRecord& r) {
+  return fieldText(r.bytes + l.nameOffset, kWpNameWidth);
+}
+inline int64_t wpRecordTime(const WpLayout& l, const WpRecord& r) {
+  return decodeTime(r.bytes + l.timeOffset, l.timeWidth);
+}
+inline std::string_view wpHomeBbs(const WpLayout& l, const WpRecord& r) {
+  return fieldText(r.bytes + l.homeBbsOffset, kWpHomeBbsWidth);
 }
 // All 41 bytes of the field, terminator and what follows it included.
-inline const unsigned char* wpHomeBbsField(const WpRecord& r) { return r.bytes + kWpHomeBbsOffset; }
-inline std::string_view wpZip(const WpRecord& r) { return fieldText(r.bytes + kWpZipOffset, kWpZipWidth); }
-inline std::string_view wpQth(const WpRecord& r) { return fieldText(r.bytes + kWpQthOffset, kWpQthWidth); }
+inline const unsigned char* wpHomeBbsField(const WpLayout& l, const WpRecord& r) {
+  return r.bytes + l.homeBbsOffset;
+}
+inline std::string_view wpZip(const WpLayout& l, const WpRecord& r) {
+  return fieldText(r.bytes + l.zipOffset, kWpZipWidth);
+}
+inline std::string_view wpQth(const WpLayout& l, const WpRecord& r) {
+  return fieldText(r.bytes + l.qthOffset, kWpQthWidth);
+}
 
 }  // namespace formats

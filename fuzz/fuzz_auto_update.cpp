@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/record_layout.h"
 #include "formats/update_record.h"
 #include "fuzz/fuzz_intake.h"
 #include "fuzz/fuzz_support.h"
@@ -13,10 +14,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wpfuzz::InWorkFolder here;
   wpfuzz::takeInMessage(data, size, "WP AUTO-UPDATE", [](const std::string& record) {
-    using namespace formats;
-    wpfuzz::require(record[kUpdTypeOffset] == 'U', "an AUTO-UPDATE record not of type U");
-    wpfuzz::require(record[kUpdQthOffset] == '\0', "an AUTO-UPDATE record with a QTH");
-    std::string call = record.substr(kUpdCallsignOffset, kUpdCallsignWidth);
+    const formats::UpdateLayout& l = formats::kLayout194.update;
+    wpfuzz::require(record[l.typeOffset] == 'U', "an AUTO-UPDATE record not of type U");
+    wpfuzz::require(record[l.qthOffset] == '\0', "an AUTO-UPDATE record with a QTH");
+    std::string call = record.substr(l.callsignOffset, formats::kUpdCallsignWidth);
     call = call.substr(0, call.find('\0'));
     wpfuzz::require(call.size() >= 4, "an AUTO-UPDATE callsign of fewer than 4 characters");
     for (char c : call) wpfuzz::require(c >= '0' && c <= 'Z', "an AUTO-UPDATE callsign holding " + call);

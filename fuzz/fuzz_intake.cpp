@@ -17,10 +17,10 @@ void takeInMessage(const uint8_t* data, size_t size, const std::string& subject,
   require(status == 0, subject + " stopped with status " + std::to_string(status));
   std::string updates = readFile(kUpdateFile);
   require(updates.compare(0, kEarlierUpdates.size(), kEarlierUpdates) == 0, "fbb.wp's earlier records changed");
-  require((updates.size() - kEarlierUpdates.size()) % formats::kUpdateRecordSize == 0,
-          "fbb.wp grew by a part of a record");
-  for (size_t at = kEarlierUpdates.size(); at < updates.size(); at += formats::kUpdateRecordSize) {
-    std::string record = updates.substr(at, formats::kUpdateRecordSize);
+  const size_t recordSize = formats::kLayout194.update.recordSize;  // the tree's wp.sys is of 194-byte records
+  require((updates.size() - kEarlierUpdates.size()) % recordSize == 0, "fbb.wp grew by a part of a record");
+  for (size_t at = kEarlierUpdates.size(); at < updates.size(); at += recordSize) {
+    std::string record = updates.substr(at, recordSize);
     require(record[4] == '\0' && record[5] == '\0', "a record whose bytes 4 and 5 are not zero");
     checkRecord(record);
   }

@@ -1,5 +1,5 @@
-// A wp.sys of any bytes through the index builder: the run completes (status
-// 1), the index holds one entry per distinct key of the whole records, run by
+// A wp.sys of any bytes through the index builder, read in the layout its
+// first records tell: the run completes (status 1), the index holds one entry per distinct key of the whole records, run by
 // run in strictly ascending order with no key twice, each naming a record
 // that gives its key, chosen as the rules say; nothing else stays behind.
 #include <cstddef>
@@ -9,13 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "formats/record_layout.h"
 #include "fuzz/fuzz_support.h"
+#include "host/wp_layout.h"
 #include "tests/ndxbuild_expect.h"
 
 namespace {
 
 void checkIndex(const std::string& db, const std::string& index) {
   using wpfuzz::require;
+  // The layout the builder tells from the records, as the host has it.
+  host::WpTimeWidth width = host::wpTimeWidth();
+  const size_t size = formats::chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(),
+                                            width.own, width.fromDatabase)
+                          .database.recordSize;
   require(index.size() % 10 == 0, "an index of part of an entry");
   std::set<std::string> keys;
   int lastRun = 0;
@@ -32,13 +39,13 @@ void checkIndex(const std::string& db, const std::string& index) {
             "a key with bytes behind its NUL");
     int32_t number = 0;
     for (int b = 3; b >= 0; --b) number = number * 256 + static_cast<unsigned char>(index[at + 6 + size_t(b)]);
-    require(number >= 0 && (static_cast<size_t>(number) + 1) * 194 <= db.size(), "a record number past the end");
-    require(ndxexpect::keyOf(db.substr(static_cast<size_t>(number) * 194, 194)) == key,
+    require(number >= 0 && (static_cast<size_t>(number) + 1) * size <= db.size(), "a record number past the end");
+    require(ndxexpect::keyOf(db.substr(static_cast<size_t>(number) * size, size)) == key,
             "an entry naming a record of another key");
     lastRun = run;
     lastKey = key;
   }
-  require(index == ndxexpect::expectedIndex(db), "the index is not the one the rules give");
+  require(index == ndxexpect::expectedIndex(db, size), "the index is not the one the rules give");
 }
 
 }  // namespace

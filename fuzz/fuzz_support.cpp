@@ -170,13 +170,14 @@ std::string wpSysBytes(const std::vector<Station>& list) {
     auto put = [&](size_t offset, size_t width, const std::string& text) {
       std::memcpy(r.bytes + offset, text.data(), std::min(width, text.size()));
     };
-    put(formats::kWpCallsignOffset, formats::kWpCallsignWidth, st.callsign);
-    put(formats::kWpNameOffset, formats::kWpNameWidth, st.name);
-    formats::encodeInt32(r.bytes + formats::kWpTimeOffset, kRecordTime);
-    put(formats::kWpHomeBbsOffset, formats::kWpHomeBbsWidth, st.homeBbs);
-    put(formats::kWpZipOffset, formats::kWpZipWidth, st.zip);
-    put(formats::kWpQthOffset, formats::kWpQthWidth, st.qth);
-    out.append(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+    const formats::WpLayout& l = formats::kLayout194.database;
+    put(l.callsignOffset, formats::kWpCallsignWidth, st.callsign);
+    put(l.nameOffset, formats::kWpNameWidth, st.name);
+    formats::encodeInt32(r.bytes + l.timeOffset, kRecordTime);
+    put(l.homeBbsOffset, formats::kWpHomeBbsWidth, st.homeBbs);
+    put(l.zipOffset, formats::kWpZipWidth, st.zip);
+    put(l.qthOffset, formats::kWpQthWidth, st.qth);
+    out.append(reinterpret_cast<const char*>(r.bytes), l.recordSize);
   }
   return out;
 }

@@ -1,7 +1,6 @@
 #include "ndxbuild/buckets.h"
 
 #include "formats/endian.h"
-#include "formats/wp_record.h"
 #include "host/console.h"
 #include "ndxbuild/block_store.h"
 #include "ndxbuild/fatal.h"
@@ -110,11 +109,11 @@ void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
 
 bool routeEntry(const formats::IndexEntry& entry) { return routeKey(bitsOf(entry), entry.recordNumber); }
 
-void collectEntries() {
+void collectEntries(const formats::WpLayout& layout) {
   host::consoleOut("\n");
   int32_t recordsRead = 0;
-  while (const unsigned char* record = nextRecord(formats::kWpRecordSize)) {
-    routeKey(formats::keyBits(record + formats::kWpCallsignOffset), recordsRead);
+  while (const unsigned char* record = nextRecord(layout.recordSize)) {
+    routeKey(formats::keyBits(record + layout.callsignOffset), recordsRead);
     ++recordsRead;
     if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
   }

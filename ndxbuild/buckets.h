@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "formats/index_entry.h"
+#include "formats/record_layout.h"
 
 namespace ndxbuild {
 
@@ -28,7 +29,8 @@ struct LetterBucket {
 LetterBucket* firstBucket();
 
 void createBuckets();
-void collectEntries();
+// Reads every record of wp.sys, laid out as `layout` says, into the buckets.
+void collectEntries(const formats::WpLayout& layout);
 bool routeEntry(const formats::IndexEntry& entry);
 void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry);
 // Releases the chain (the process end would, too; tests build it more than once).

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "formats/record_layout.h"
 #include "host/console.h"
 #include "host/path.h"
+#include "host/wp_layout.h"
 #include "ndxbuild/block_store.h"
 #include "ndxbuild/buckets.h"
 #include "ndxbuild/fatal.h"
@@ -24,6 +26,15 @@ std::string upperCased(const char* text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   }
   return s;
+}
+
+// The layout of wp.sys, told from the first fill of the transfer buffer,
+// which holds more than the records the choice looks at.
+static_assert(kIoBufferSize >= formats::kLayoutSampleBytes);
+const formats::RecordLayout& databaseLayout() {
+  host::WpTimeWidth width = host::wpTimeWidth();
+  const TransferState& t = transferState();
+  return formats::chooseLayout(t.readPosition, t.bufferedBytes, width.own, width.fromDatabase);
 }
 
 }  // namespace
@@ -55,7 +66,7 @@ int runNdxbuild(int argc, char** argv) {
     return 255;
   }
   host::consoleOut(host::format("\n\nReading  %s\n", inputPath.c_str()));
-  collectEntries();
+  collectEntries(databaseLayout().database);
   closeInput();
   host::consoleOut(host::format("Writing  %s\n\n", outputPath.c_str()));
   openOutput(outputPath);

@@ -99,8 +99,12 @@ class BbsTree {
   }
   void writeWpSys(const std::vector<std::string>& homeBbsFields) const {
     std::string bytes;
-    for (const std::string& field : homeBbsFields) {
+    std::vector<std::string> fields = homeBbsFields;
+    fields.push_back(std::string(41, '\0'));  // one record more, which no entry names: two would fit either layout
+    for (const std::string& field : fields) {
       std::string record(194, 'r');
+      for (size_t i = 0; i < record.size(); ++i) record[i] = "old qth "[i % 8];  // remains of older texts
+      record.replace(0, 7, std::string("QX1AAA\0", 7));  // a callsign, which tells the layout
       record.replace(32, 41, field);
       bytes += record;
     }

@@ -152,7 +152,9 @@ TEST_F(NdxbuildE2E, MixedDatabaseMatchesTheRules) {
   const std::string rest = std::string("AB19 \x01\xe9", 7) + std::string(2, '\0');
   for (size_t count : {size_t(3000), size_t(14000)}) {
     SCOPED_TRACE(count);
+    // Ordinary callsigns first, as many as the layout is told from.
     std::vector<std::string> calls;
+    for (long i = 0; i < 64; ++i) calls.push_back(ndxexpect::printed("QX%03ld", i));
     for (size_t i = 0; i < count; ++i) {
       std::string c(7, '\0');
       c[0] = firsts[rng() % firsts.size()];
@@ -280,7 +282,7 @@ TEST_F(NdxbuildE2E, ArgumentLength) {
 // which cannot be made. A larger one finds the store full when its first
 // block must go to the swap file: out of memory. Nothing changes either way.
 TEST_F(NdxbuildE2E, ReadOnlyFolder) {
-  const std::string small = ndxexpect::database({"PA3ABC", "OH2XYZ"});
+  const std::string small = ndxexpect::database({"PA3ABC", "OH2XYZ", "QX1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", small));
   ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", kOldIndex));
   if (!openTreeToNobody()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder or the program";
@@ -303,7 +305,7 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
   // 32 full blocks of one bucket: the 32nd is the first the working space cannot hold.
   ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
   std::vector<std::string> calls;
-  for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("K%ld", long{i}));
+  for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("K%03ld", long{i}));
   const std::string large = ndxexpect::database(calls);
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", large));
   ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
@@ -319,7 +321,7 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
 // An index that cannot be opened for writing (a file of another user, or a
 // folder in its place): the message names the index, nothing else changes.
 TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
-  const std::string db = ndxexpect::database({"SM5AAA", "LA9ZZ"});
+  const std::string db = ndxexpect::database({"SM5AAA", "LA9ZZ", "QX1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   std::vector<ndxexpect::Piece> pieces = ndxexpect::transcript(db, wp);
   std::string upToWriting;
@@ -360,7 +362,7 @@ TEST_F(NdxbuildE2E, DiskFullWhileWritingTheIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stations);
     std::vector<std::string> calls;
-    for (long i = 0; i < c.stations; ++i) calls.push_back(ndxexpect::printed("%c%ld", char('A' + i % 26), i));
+    for (long i = 0; i < c.stations; ++i) calls.push_back(ndxexpect::printed("%c%03ld", char('A' + i % 26), i));
     const std::string db = ndxexpect::database(calls);
     ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
     ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", kOldIndex));

@@ -2,6 +2,8 @@
 // What a run of the index builder must print and write, worked out from the
 // rules for the index and the console lines alone, without any of the builder's
 // code: test databases, the expected wp_sys.ndx and the expected console.
+// Records are 194 bytes unless a record size is given (202 for the layout of
+// 64-bit times); the callsign lies at offset 0 in both.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,17 +17,19 @@ namespace ndxexpect {
 constexpr size_t kRecordSize = 194;
 
 // One WpRecord: the 7-byte callsign field as given (short ones NUL padded), the
-// rest filled with bytes the builder must not read.
-inline std::string record(const std::string& callsignField) {
-  std::string r(kRecordSize, '\0');
-  for (size_t i = 7; i < kRecordSize; ++i) r[i] = static_cast<char>('a' + i % 26);
+// rest filled with bytes the builder must not read: the remains of older
+// texts, which hold blanks, so that no callsign seems to lie among them when
+// the records are read at another width.
+inline std::string record(const std::string& callsignField, size_t recordSize = kRecordSize) {
+  std::string r(recordSize, '\0');
+  for (size_t i = 7; i < recordSize; ++i) r[i] = "old qth "[i % 8];
   r.replace(0, std::min<size_t>(7, callsignField.size()), callsignField.substr(0, 7));
   return r;
 }
 
-inline std::string database(const std::vector<std::string>& callsigns) {
+inline std::string database(const std::vector<std::string>& callsigns, size_t recordSize = kRecordSize) {
   std::string db;
-  for (const std::string& c : callsigns) db += record(c);
+  for (const std::string& c : callsigns) db += record(c, recordSize);
   return db;
 }
 
@@ -61,10 +65,10 @@ struct RunEntry {
 
 // Every record's entry, run by run, in file order; records past the last whole
 // one are no records.
-inline std::vector<std::vector<RunEntry>> runsOf(const std::string& db) {
+inline std::vector<std::vector<RunEntry>> runsOf(const std::string& db, size_t recordSize = kRecordSize) {
   std::vector<std::vector<RunEntry>> runs(27);
-  for (size_t n = 0; (n + 1) * kRecordSize <= db.size(); ++n) {
-    std::string key = keyOf(db.substr(n * kRecordSize, kRecordSize));
+  for (size_t n = 0; (n + 1) * recordSize <= db.size(); ++n) {
+    std::string key = keyOf(db.substr(n * recordSize, recordSize));
     int run = runOf(key);
     if (run >= 0) runs[size_t(run)].push_back(RunEntry{key, static_cast<int32_t>(n)});
   }
@@ -74,9 +78,9 @@ inline std::vector<std::vector<RunEntry>> runsOf(const std::string& db) {
 // The index: each run's distinct keys ascending as unsigned bytes; a repeated
 // key names the first record, in file order, of the last group of 200 (counted
 // within its run) that holds it.
-inline std::string expectedIndex(const std::string& db) {
+inline std::string expectedIndex(const std::string& db, size_t recordSize = kRecordSize) {
   std::string index;
-  for (const std::vector<RunEntry>& run : runsOf(db)) {
+  for (const std::vector<RunEntry>& run : runsOf(db, recordSize)) {
     std::map<std::string, std::pair<size_t, int32_t>> chosen;  // key -> (group, record)
     for (size_t i = 0; i < run.size(); ++i) {
       size_t group = i / 200;
@@ -127,14 +131,14 @@ struct Piece {
 };
 
 // The console of a complete run, piece by piece.
-inline std::vector<Piece> transcript(const std::string& db, const std::string& arg) {
+inline std::vector<Piece> transcript(const std::string& db, const std::string& arg, size_t recordSize = kRecordSize) {
   std::vector<Piece> p;
   p.push_back({banner(), Stage::kBanner});
   p.push_back({"\n\nReading  " + inputPathShown(arg) + "\n", Stage::kReading});
   p.push_back({"\n", Stage::kReading});
   long records = 0;
-  for (size_t n = 0; (n + 1) * kRecordSize <= db.size(); ++n) {
-    std::string key = keyOf(db.substr(n * kRecordSize, kRecordSize));
+  for (size_t n = 0; (n + 1) * recordSize <= db.size(); ++n) {
+    std::string key = keyOf(db.substr(n * recordSize, recordSize));
     if (runOf(key) < 0) {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%6.6s does not fit\n", key.c_str());
@@ -145,7 +149,7 @@ inline std::vector<Piece> transcript(const std::string& db, const std::string& a
   }
   p.push_back({printed("Records %8ld\n", records), Stage::kReading});
   p.push_back({"Writing  " + outputPathShown(arg) + "\n\n", Stage::kWritingHeader});
-  std::vector<std::vector<RunEntry>> runs = runsOf(db);
+  std::vector<std::vector<RunEntry>> runs = runsOf(db, recordSize);
   for (int run = 0; run < 27; ++run) {
     const char letter = runLetter(run);
     const long routed = static_cast<long>(runs[size_t(run)].size());
@@ -157,7 +161,7 @@ inline std::vector<Piece> transcript(const std::string& db, const std::string& a
       p.push_back({printed("\rSorting %c %6ld ", letter, progress), Stage::kSorting});
     }
   }
-  p.push_back({printed("\nTotal records written %ld\n", static_cast<long>(expectedIndex(db).size() / 10)),
+  p.push_back({printed("\nTotal records written %ld\n", static_cast<long>(expectedIndex(db, recordSize).size() / 10)),
                Stage::kTotal});
   return p;
 }

@@ -37,7 +37,8 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   config += dosPath(tree / "mail.in") + "\r\n";
   qtest::writeFile(tree / "init.srv", config);
   std::vector<qtest::Station> stations = {{"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
-                                          {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"}};
+                                          {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+                                          {"K1AC", "W1BBS.MA.USA.NOAM", "Cy", "02134", "Boston"}};
   qtest::writeFile(tree / "system/wp/wp.sys", qtest::wpSysBytes(stations));
   // Built when the database held ten records: K1AB is record 9.
   qtest::writeFile(tree / "system/wp/wp_sys.ndx", qtest::indexBytes({{"G0ABC", 0}, {"K1AA", 1}, {"K1AB", 9}}));
@@ -86,7 +87,7 @@ TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
   };
   auto database = [](long records) {
     std::vector<std::string> calls;
-    for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("K%ld", i));
+    for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("K%03ld", i));
     return ndxexpect::database(calls);
   };
 

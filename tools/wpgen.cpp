@@ -1,6 +1,10 @@
 // wpgen: writes a wp.sys of N fictional stations for tests, benchmarks and the
-// demo. The same --seed always gives the same bytes, and the first N records
-// of a larger run are those of a run with --count N.
+// demo, in either record layout (--layout 194 or 202). The same --seed always
+// gives the same bytes, and the first N records of a larger run are those of a
+// run with --count N. Both layouts hold the same stations for the same seed:
+// the 202-byte records differ only in where the fields lie, in the width of
+// the times, and in what lies behind a field's NUL, which there is mostly the
+// remains of older texts, as the 64-bit BBS leaves them.
 //
 // Implementation details: callsigns follow the on-air pattern (a weighted
 // prefix, a digit, a 1-3 letter suffix) and are kept unique through a small
@@ -17,6 +21,7 @@
 
 #include "formats/endian.h"
 #include "formats/fixed_text.h"
+#include "formats/record_layout.h"
 #include "formats/wp_record.h"
 #include "host/console.h"
 #include "host/file.h"
@@ -24,15 +29,11 @@
 
 namespace {
 
-using formats::kWpRecordSize;
-
-// The BBS's later copies of time, home BBS, zip and QTH; neither program reads
-// them. They mostly repeat the fields, now and then they hold a pending change.
-constexpr size_t kLaterTimeOffset = 28, kLaterHomeBbsOffset = 73, kLaterZipOffset = 123, kLaterQthOffset = 163;
+using formats::WpLayout;
 
 constexpr int32_t kFirstTime = 631152000;   // 1990-01-01
 constexpr int32_t kLastTime = 1893456000;   // 2030-01-01
-constexpr uint64_t kMaxCount = 100000000;   // 19.4 GB; record numbers stay far inside 32 bits
+constexpr uint64_t kMaxCount = 100000000;   // 19.4 GB (20.2 GB); record numbers stay far inside 32 bits
 constexpr size_t kChunkRecords = 4096;
 
 struct Rng {
@@ -213,14 +214,25 @@ void putText(Rng& rng, unsigned char* field, size_t width, std::string_view text
   formats::putFieldText(field, width, text);
 }
 
+// Fills what follows the first NUL of a field with letters, most of the time:
+// the 64-bit BBS leaves such remains behind almost every text.
+void leaveRemains(Rng& stale, unsigned char* field, size_t width) {
+  const void* nul = std::memchr(field, 0, width);
+  if (nul == nullptr || !stale.chance(7000)) return;
+  for (size_t i = static_cast<size_t>(static_cast<const unsigned char*>(nul) - field) + 1; i < width; ++i) {
+    field[i] = static_cast<unsigned char>('a' + stale.below(26));
+  }
+}
+
 struct Generator {
   Rng rng;
+  Rng stale;  // the 202-byte layout's remains, apart so that both layouts hold the same stations
   Tables tables;
   CallCounters counters;
   std::vector<std::string> calls;  // every record's callsign, for repeats
   size_t nextOwnBbs = 0;           // home BBSes not yet given their own record
 
-  Generator(uint64_t seed, uint64_t count) : rng{seed}, tables(makeTables(rng)), counters(wpgen::prefixCount() * 26 * kMaxSuffix, 0) {
+  Generator(uint64_t seed, uint64_t count) : rng{seed}, stale{~seed}, tables(makeTables(rng)), counters(wpgen::prefixCount() * 26 * kMaxSuffix, 0) {
     calls.reserve(count);
   }
 
@@ -240,8 +252,10 @@ struct Generator {
     return call;
   }
 
-  void station(unsigned char* rec) {
-    std::memset(rec, 0, kWpRecordSize);
+  // The BBS's later copies of time, home BBS, zip and QTH (which neither
+  // program reads) mostly repeat the fields, now and then they hold a pending change.
+  void station(unsigned char* rec, const WpLayout& l) {
+    std::memset(rec, 0, l.recordSize);
     size_t country = 0;
     std::string call;
     const Bbs* home = nullptr;
@@ -257,23 +271,35 @@ struct Generator {
     }
     calls.push_back(call);
     const wpgen::Country& c = wpgen::countries()[country];
-    std::memcpy(rec + formats::kWpCallsignOffset, call.data(), call.size());
-    if (!rng.chance(200)) putText(rng, rec + formats::kWpNameOffset, formats::kWpNameWidth, pick(rng, tables.names[static_cast<size_t>(c.names)]));
+    std::memcpy(rec + l.callsignOffset, call.data(), call.size());
+    if (!rng.chance(200)) putText(rng, rec + l.nameOffset, formats::kWpNameWidth, pick(rng, tables.names[static_cast<size_t>(c.names)]));
     int32_t time = kFirstTime + static_cast<int32_t>(rng.below(static_cast<uint32_t>(kLastTime - kFirstTime)));
-    formats::encodeInt32(rec + formats::kWpTimeOffset, time);
-    if (!rng.chance(150)) putText(rng, rec + formats::kWpHomeBbsOffset, formats::kWpHomeBbsWidth, home->address);
-    if (!rng.chance(400)) putText(rng, rec + formats::kWpZipOffset, formats::kWpZipWidth, zipText(rng, c.zip));
-    if (!rng.chance(300)) putText(rng, rec + formats::kWpQthOffset, formats::kWpQthWidth, pick(rng, tables.towns[country]));
+    formats::encodeTime(rec + l.timeOffset, l.timeWidth, time);
+    if (!rng.chance(150)) putText(rng, rec + l.homeBbsOffset, formats::kWpHomeBbsWidth, home->address);
+    if (!rng.chance(400)) putText(rng, rec + l.zipOffset, formats::kWpZipWidth, zipText(rng, c.zip));
+    if (!rng.chance(300)) putText(rng, rec + l.qthOffset, formats::kWpQthWidth, pick(rng, tables.towns[country]));
 
-    std::memcpy(rec + kLaterTimeOffset, rec + formats::kWpTimeOffset, 4);
-    std::memcpy(rec + kLaterHomeBbsOffset, rec + formats::kWpHomeBbsOffset, formats::kWpHomeBbsWidth);
-    std::memcpy(rec + kLaterZipOffset, rec + formats::kWpZipOffset, formats::kWpZipWidth);
-    std::memcpy(rec + kLaterQthOffset, rec + formats::kWpQthOffset, formats::kWpQthWidth);
+    std::memcpy(rec + l.laterTimeOffset, rec + l.timeOffset, l.timeWidth);
+    std::memcpy(rec + l.laterHomeBbsOffset, rec + l.homeBbsOffset, formats::kWpHomeBbsWidth);
+    std::memcpy(rec + l.laterZipOffset, rec + l.zipOffset, formats::kWpZipWidth);
+    std::memcpy(rec + l.laterQthOffset, rec + l.qthOffset, formats::kWpQthWidth);
     if (rng.chance(300)) {  // a pending change: a move to another town
-      formats::encodeInt32(rec + kLaterTimeOffset, time + static_cast<int32_t>(rng.below(86400 * 30)));
-      formats::putFieldText(rec + kLaterZipOffset, formats::kWpZipWidth, zipText(rng, c.zip));
-      formats::putFieldText(rec + kLaterQthOffset, formats::kWpQthWidth, pick(rng, tables.towns[country]));
+      formats::encodeTime(rec + l.laterTimeOffset, l.timeWidth, time + static_cast<int32_t>(rng.below(86400 * 30)));
+      formats::putFieldText(rec + l.laterZipOffset, formats::kWpZipWidth, zipText(rng, c.zip));
+      formats::putFieldText(rec + l.laterQthOffset, formats::kWpQthWidth, pick(rng, tables.towns[country]));
     }
+    if (l.recordSize == formats::kLayout202.database.recordSize) addRemains(rec, l);
+  }
+
+  // The bytes of the 202-byte layout that the 194-byte one lacks or keeps zero.
+  void addRemains(unsigned char* rec, const WpLayout& l) {
+    leaveRemains(stale, rec + l.callsignOffset, formats::kWpCallsignWidth);
+    leaveRemains(stale, rec + l.nameOffset, formats::kWpNameWidth);
+    for (size_t at : {l.homeBbsOffset, l.laterHomeBbsOffset}) leaveRemains(stale, rec + at, formats::kWpHomeBbsWidth);
+    for (size_t at : {l.zipOffset, l.laterZipOffset}) leaveRemains(stale, rec + at, formats::kWpZipWidth);
+    for (size_t at : {l.qthOffset, l.laterQthOffset}) leaveRemains(stale, rec + at, formats::kWpQthWidth);
+    rec[21] = static_cast<unsigned char>(stale.below(4));  // the BBS's flag and 16-bit count, which no program reads
+    rec[22] = static_cast<unsigned char>(stale.below(200));
   }
 };
 
@@ -284,22 +310,23 @@ bool parseNumber(const char* text, uint64_t& value) {
 }
 
 int usage() {
-  host::consoleErr("usage: wpgen --count N [--seed S] OUT\n"
-                   "  writes a wp.sys of N fictional stations to OUT (194 bytes each);\n"
-                   "  the same seed (default 1) always gives the same file\n");
+  host::consoleErr("usage: wpgen --count N [--seed S] [--layout 194|202] OUT\n"
+                   "  writes a wp.sys of N fictional stations to OUT, in records of 194 bytes\n"
+                   "  (32-bit times, the default) or 202 (64-bit times); the same seed\n"
+                   "  (default 1) always gives the same file, and the same stations in both layouts\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint64_t count = 0, seed = 1;
+  uint64_t count = 0, seed = 1, layoutName = 194;
   bool haveCount = false;
   const char* out = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    if ((a == "--count" || a == "--seed") && i + 1 < argc) {
-      uint64_t& target = a == "--count" ? count : seed;
+    if ((a == "--count" || a == "--seed" || a == "--layout") && i + 1 < argc) {
+      uint64_t& target = a == "--count" ? count : a == "--seed" ? seed : layoutName;
       if (!parseNumber(argv[++i], target)) return usage();
       if (a == "--count") haveCount = true;
     } else if (!a.empty() && a[0] != '-' && out == nullptr) {
@@ -308,7 +335,9 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (!haveCount || out == nullptr) return usage();
+  const formats::RecordLayout* layout = formats::layoutNamed(static_cast<int>(layoutName));
+  if (!haveCount || out == nullptr || layout == nullptr || layoutName > 1000) return usage();
+  const WpLayout& l = layout->database;
   if (count > kMaxCount) {
     host::consoleErr(host::format("wpgen: at most %llu records\n", static_cast<unsigned long long>(kMaxCount)));
     return 2;
@@ -320,11 +349,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   Generator gen(seed, count);
-  std::vector<unsigned char> chunk(kChunkRecords * kWpRecordSize);
+  std::vector<unsigned char> chunk(kChunkRecords * l.recordSize);
   for (uint64_t done = 0; done < count;) {
     size_t n = static_cast<size_t>(count - done < kChunkRecords ? count - done : kChunkRecords);
-    for (size_t i = 0; i < n; ++i) gen.station(chunk.data() + i * kWpRecordSize);
-    if (int err = host::writeNext(file, chunk.data(), n * kWpRecordSize)) {
+    for (size_t i = 0; i < n; ++i) gen.station(chunk.data() + i * l.recordSize, l);
+    if (int err = host::writeNext(file, chunk.data(), n * l.recordSize)) {
       host::consoleErr(host::format("wpgen: cannot write %s (DOS error %d)\n", out, err));
       host::closeFile(file);
       return 1;

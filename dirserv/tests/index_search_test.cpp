@@ -46,6 +46,7 @@ class IndexSearchTest : public ::testing::Test {
     qtest::makeDirs(dir_ / "wp");
     server().wpDirectory = dir_.path() + "\\WP\\";  // names are matched without regard to case
     server().importFilePath = dir_ / "reply.txt";
+    server().layout = &formats::kLayout194;  // short test databases may fit both layouts
   }
 
   void useIndex(const std::vector<std::string>& keys) {

@@ -12,11 +12,11 @@
 namespace dirserv::testing {
 namespace {
 
-using formats::kUpdHomeBbsOffset;
+constexpr size_t kUpdHomeBbsOffset = formats::kLayout194.update.homeBbsOffset;
 using formats::kUpdHomeBbsWidth;
-using formats::kUpdNameOffset;
+constexpr size_t kUpdNameOffset = formats::kLayout194.update.nameOffset;
 using formats::kUpdNameWidth;
-using formats::kUpdQthOffset;
+constexpr size_t kUpdQthOffset = formats::kLayout194.update.qthOffset;
 using formats::kUpdQthWidth;
 
 constexpr int32_t k950315 = 795225600;

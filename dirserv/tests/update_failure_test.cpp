@@ -14,7 +14,7 @@
 namespace dirserv::testing {
 namespace {
 
-constexpr size_t kRecord = formats::kUpdateRecordSize;
+constexpr size_t kRecord = formats::kLayout194.update.recordSize;
 
 // A line of each form that needs no lookup, and one that looks up QX1BBS.
 struct Form {

@@ -12,7 +12,7 @@
 namespace dirserv::testing {
 namespace {
 
-constexpr size_t kRecord = formats::kUpdateRecordSize;
+constexpr size_t kRecord = formats::kLayout194.update.recordSize;
 
 const std::string kUpdateLine = "On 950315 QX1ABC/U @ QX1BBS.ABC.DEF zip 94000 Jean Springfield Gardens";
 const std::string kAutoLine = "QX2ABC QTH QX2BBS.ABC On 950315 Expires 960315 Name Anne Zip 1000";

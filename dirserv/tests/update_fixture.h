@@ -45,11 +45,12 @@ inline std::string homeBbsField(const std::string& text, char filler = '~') {
 }
 
 // wp.sys with one record per home BBS field given, the rest of each record 'r'.
-inline std::string wpSysBytes(const std::vector<std::string>& homeBbsFields) {
+inline std::string wpSysBytes(const std::vector<std::string>& homeBbsFields,
+                              const formats::WpLayout& l = formats::kLayout194.database) {
   std::string bytes;
   for (const std::string& field : homeBbsFields) {
-    std::string record(formats::kWpRecordSize, 'r');
-    record.replace(formats::kWpHomeBbsOffset, formats::kWpHomeBbsWidth, field);
+    std::string record(l.recordSize, 'r');
+    record.replace(l.homeBbsOffset, formats::kWpHomeBbsWidth, field);
     bytes += record;
   }
   return bytes;
@@ -71,7 +72,7 @@ inline std::string indexBytes(const std::vector<std::pair<std::string, int32_t>>
 
 // The texts of one WpUpdateRecord, as a reader up to each first NUL sees them.
 struct UpdateFields {
-  int32_t updateTime = 0;
+  int64_t updateTime = 0;
   char updateType = 0;
   std::string callsign, homeBbs, zip, name, qth;
   bool operator==(const UpdateFields&) const = default;
@@ -82,17 +83,18 @@ inline std::ostream& operator<<(std::ostream& os, const UpdateFields& f) {
             << "\" zip=\"" << f.zip << "\" name=\"" << f.name << "\" qth=\"" << f.qth << "\"}";
 }
 
-inline UpdateFields fieldsOf(const std::string& record) {
+inline UpdateFields fieldsOf(const std::string& record,
+                             const formats::UpdateLayout& l = formats::kLayout194.update) {
   const unsigned char* r = reinterpret_cast<const unsigned char*>(record.data());
   using namespace formats;
   UpdateFields f;
-  f.updateTime = decodeInt32(r + kUpdTimeOffset);
-  f.updateType = static_cast<char>(r[kUpdTypeOffset]);
-  f.callsign = fieldText(r + kUpdCallsignOffset, kUpdCallsignWidth);
-  f.homeBbs = fieldText(r + kUpdHomeBbsOffset, kUpdHomeBbsWidth);
-  f.zip = fieldText(r + kUpdZipOffset, kUpdZipWidth);
-  f.name = fieldText(r + kUpdNameOffset, kUpdNameWidth);
-  f.qth = fieldText(r + kUpdQthOffset, kUpdQthWidth);
+  f.updateTime = decodeTime(r + l.timeOffset, l.timeWidth);
+  f.updateType = static_cast<char>(r[l.typeOffset]);
+  f.callsign = fieldText(r + l.callsignOffset, kUpdCallsignWidth);
+  f.homeBbs = fieldText(r + l.homeBbsOffset, kUpdHomeBbsWidth);
+  f.zip = fieldText(r + l.zipOffset, kUpdZipWidth);
+  f.name = fieldText(r + l.nameOffset, kUpdNameWidth);
+  f.qth = fieldText(r + l.qthOffset, kUpdQthWidth);
   return f;
 }
 
@@ -104,7 +106,9 @@ inline std::string fieldBytes(const std::string& record, size_t offset, size_t w
 using Intake = void (*)();
 
 // A folder holding the WP directory "WP" (unless told not to), the message
-// file and whatever a test writes there. Removed at the end of the test.
+// file and whatever a test writes there. Removed at the end of the test. Its
+// runs use the record layout `layout` (194/108 unless a test sets another),
+// set in the server's state as the run would decide it.
 class UpdateTree {
  public:
   explicit UpdateTree(bool withWpDirectory = true) : dir_("wp-update-"), root_(dir_.path()) {
@@ -124,23 +128,24 @@ class UpdateTree {
     writeBytes(wp() / "wp_sys.ndx", indexBytes(entries));
   }
   void writeWpSys(const std::vector<std::string>& homeBbsFields) const {
-    writeBytes(wp() / "wp.sys", wpSysBytes(homeBbsFields));
+    writeBytes(wp() / "wp.sys", wpSysBytes(homeBbsFields, layout->database));
   }
   std::string updateBytes() const { return readBytes(updateFile()); }
+
+  const formats::RecordLayout* layout = &formats::kLayout194;
 
   // The records of fbb.wp; a test fails when its size is no whole number.
   std::vector<std::string> records() const {
     std::string bytes = updateBytes();
-    EXPECT_EQ(bytes.size() % formats::kUpdateRecordSize, 0u);
+    const size_t size = layout->update.recordSize;
+    EXPECT_EQ(bytes.size() % size, 0u);
     std::vector<std::string> out;
-    for (size_t at = 0; at + formats::kUpdateRecordSize <= bytes.size(); at += formats::kUpdateRecordSize) {
-      out.push_back(bytes.substr(at, formats::kUpdateRecordSize));
-    }
+    for (size_t at = 0; at + size <= bytes.size(); at += size) out.push_back(bytes.substr(at, size));
     return out;
   }
   std::vector<UpdateFields> recordFields() const {
     std::vector<UpdateFields> out;
-    for (const std::string& r : records()) out.push_back(fieldsOf(r));
+    for (const std::string& r : records()) out.push_back(fieldsOf(r, layout->update));
     return out;
   }
 
@@ -154,6 +159,7 @@ class UpdateTree {
     if (freshState) resetServer();
     ServerState& s = server();
     s.wpDirectory = wpDirectory();
+    s.layout = layout;
     ASSERT_EQ(host::openText(s.messageFile, path.string()), 0);
     ASSERT_EQ(host::readLine(s.messageFile, s.headerLine), 0);
     ASSERT_EQ(host::readLine(s.messageFile, s.subjectLine), 0);

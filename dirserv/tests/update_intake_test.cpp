@@ -12,11 +12,11 @@
 namespace dirserv::testing {
 namespace {
 
-using formats::kUpdCallsignOffset;
+constexpr size_t kUpdCallsignOffset = formats::kLayout194.update.callsignOffset;
 using formats::kUpdCallsignWidth;
-using formats::kUpdHomeBbsOffset;
+constexpr size_t kUpdHomeBbsOffset = formats::kLayout194.update.homeBbsOffset;
 using formats::kUpdHomeBbsWidth;
-using formats::kUpdNameOffset;
+constexpr size_t kUpdNameOffset = formats::kLayout194.update.nameOffset;
 using formats::kUpdNameWidth;
 
 constexpr int32_t k950315 = 795225600;

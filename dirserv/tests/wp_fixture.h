@@ -12,6 +12,7 @@
 
 #include "formats/endian.h"
 #include "formats/index_entry.h"
+#include "formats/record_layout.h"
 #include "formats/wp_record.h"
 #include "tests/test_support.h"
 
@@ -44,27 +45,38 @@ struct Station {
   int32_t recordTime = 803219640;  // 1995-06-15 12:34
 };
 
+// Writes the text and, when it is shorter than the field, one NUL.
 inline void putField(formats::WpRecord& r, size_t offset, size_t width, std::string_view text) {
-  std::memcpy(r.bytes + offset, text.data(), text.size() < width ? text.size() : width);
+  size_t n = text.size() < width ? text.size() : width;
+  std::memcpy(r.bytes + offset, text.data(), n);
+  if (n < width) r.bytes[offset + n] = 0;
 }
 
-inline formats::WpRecord makeRecord(const Station& st) {
+// A record in the layout given. The 194-byte one is zero behind every text;
+// the 202-byte one holds the remains of older texts there and in every byte
+// no field takes, as the 64-bit BBS leaves them.
+inline formats::WpRecord makeRecord(const Station& st,
+                                    const formats::WpLayout& l = formats::kLayout194.database) {
   formats::WpRecord r;
   std::memset(r.bytes, 0, sizeof r.bytes);
-  putField(r, formats::kWpCallsignOffset, formats::kWpCallsignWidth, st.callsign);
-  putField(r, formats::kWpNameOffset, formats::kWpNameWidth, st.name);
-  formats::encodeInt32(r.bytes + formats::kWpTimeOffset, st.recordTime);
-  putField(r, formats::kWpHomeBbsOffset, formats::kWpHomeBbsWidth, st.homeBbs);
-  putField(r, formats::kWpZipOffset, formats::kWpZipWidth, st.zip);
-  putField(r, formats::kWpQthOffset, formats::kWpQthWidth, st.qth);
+  if (l.timeWidth == 8) {
+    for (size_t i = 0; i < l.recordSize; ++i) r.bytes[i] = static_cast<unsigned char>("old qth "[i % 8]);
+  }
+  putField(r, l.callsignOffset, formats::kWpCallsignWidth, st.callsign);
+  putField(r, l.nameOffset, formats::kWpNameWidth, st.name);
+  formats::encodeTime(r.bytes + l.timeOffset, l.timeWidth, st.recordTime);
+  putField(r, l.homeBbsOffset, formats::kWpHomeBbsWidth, st.homeBbs);
+  putField(r, l.zipOffset, formats::kWpZipWidth, st.zip);
+  putField(r, l.qthOffset, formats::kWpQthWidth, st.qth);
   return r;
 }
 
-inline std::string wpSysBytes(const std::vector<Station>& stations) {
+inline std::string wpSysBytes(const std::vector<Station>& stations,
+                              const formats::WpLayout& l = formats::kLayout194.database) {
   std::string out;
   for (const Station& st : stations) {
-    formats::WpRecord r = makeRecord(st);
-    out.append(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+    formats::WpRecord r = makeRecord(st, l);
+    out.append(reinterpret_cast<const char*>(r.bytes), l.recordSize);
   }
   return out;
 }

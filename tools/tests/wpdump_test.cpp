@@ -25,15 +25,39 @@ struct Station {
   std::string home, zip, qth;
 };
 
-std::string wpRecord(const Station& s) {
-  unsigned char r[kWpRecordSize] = {};
-  putFieldText(r + kWpCallsignOffset, kWpCallsignWidth, s.call);
-  putFieldText(r + kWpNameOffset, kWpNameWidth, s.name);
-  encodeInt32(r + kWpTimeOffset, s.time);
-  putFieldText(r + kWpHomeBbsOffset, kWpHomeBbsWidth, s.home);
-  putFieldText(r + kWpZipOffset, kWpZipWidth, s.zip);
-  putFieldText(r + kWpQthOffset, kWpQthWidth, s.qth);
-  return std::string(reinterpret_cast<char*>(r), sizeof r);
+// Fills a 202-byte record with the remains of older texts before its fields
+// go in, as the 64-bit BBS leaves them behind every NUL.
+void fillStale(unsigned char* r, size_t size) {
+  for (size_t i = 0; i < size; ++i) r[i] = static_cast<unsigned char>("old qth "[i % 8]);
+}
+
+std::string wpRecord(const Station& s, const RecordLayout& layout = kLayout194) {
+  const WpLayout& l = layout.database;
+  unsigned char r[kMaxWpRecordSize] = {};
+  if (l.timeWidth == 8) fillStale(r, l.recordSize);
+  putFieldText(r + l.callsignOffset, kWpCallsignWidth, s.call);
+  putFieldText(r + l.nameOffset, kWpNameWidth, s.name);
+  encodeTime(r + l.timeOffset, l.timeWidth, s.time);
+  putFieldText(r + l.homeBbsOffset, kWpHomeBbsWidth, s.home);
+  putFieldText(r + l.zipOffset, kWpZipWidth, s.zip);
+  putFieldText(r + l.qthOffset, kWpQthWidth, s.qth);
+  return std::string(reinterpret_cast<char*>(r), l.recordSize);
+}
+
+std::string updateRecord(const RecordLayout& layout = kLayout194) {
+  const UpdateLayout& l = layout.update;
+  unsigned char r[kMaxUpdateRecordSize] = {};
+  if (l.timeWidth == 8) fillStale(r, l.recordSize);
+  encodeTime(r + l.timeOffset, l.timeWidth, 825552000);
+  r[l.zerosOffset] = r[l.zerosOffset + 1] = 0;
+  r[l.typeOffset] = 'U';
+  putFieldText(r + l.callsignOffset, kUpdCallsignWidth, "K1AB");
+  putFieldText(r + l.homeBbsOffset, kUpdHomeBbsWidth, "QX1BBS.#NCA.USA.NOAM");
+  putFieldText(r + l.zipOffset, kUpdZipWidth, "zip 9404");
+  r[l.nameOffset] = 0;  // "?" is stored as an empty text
+  r[l.nameOffset + 1] = 0;
+  putFieldText(r + l.qthOffset, kUpdQthWidth, "Palo Alto");
+  return std::string(reinterpret_cast<char*>(r), l.recordSize);
 }
 
 std::string entry(std::string_view key, int32_t record) {
@@ -56,8 +80,10 @@ struct Dump {
 
 class WpdumpTest : public ::testing::Test {
  protected:
+  // Without a layout in `options`, the dump reads `layout` (0: tells it from the file).
   Dump dump(const std::string& name, const std::string& bytes, wpdump::Options options = {}) {
     tooltest::writeFile(dir / name, bytes);
+    if (options.layout == 0) options.layout = layout;
     return dumpPath(dir / name, options);
   }
   Dump dumpPath(const std::string& path, const wpdump::Options& options) {
@@ -66,6 +92,7 @@ class WpdumpTest : public ::testing::Test {
     return {status, output.out, output.err};
   }
   tooltest::TempDir dir;
+  int layout = 194;
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -95,7 +122,7 @@ TEST_F(WpdumpTest, EveryCutOfADatabaseCountsWholeRecordsAndTheRest) {
   for (size_t size = db.size(); size-- > 0;) {
     SCOPED_TRACE(size);
     Dump d = dump("WP.SYS", db.substr(0, size));
-    size_t whole = size / kWpRecordSize, rest = size % kWpRecordSize;
+    size_t whole = size / 194, rest = size % 194;
     EXPECT_TRUE(has(d.out, "records: " + std::to_string(whole) + "\n"));
     EXPECT_EQ(has(d.out, "#" + std::to_string(whole - 1) + " "), whole > 0);
     EXPECT_FALSE(has(d.out, "#" + std::to_string(whole) + " "));
@@ -184,16 +211,7 @@ TEST_F(WpdumpTest, AStaleIndexNamesRecordsPastTheEndAndChangedCallsigns) {
 }
 
 TEST_F(WpdumpTest, UpdateRecordsShowTheirFields) {
-  unsigned char r[kUpdateRecordSize] = {};
-  encodeInt32(r + kUpdTimeOffset, 825552000);
-  r[kUpdTypeOffset] = 'U';
-  putFieldText(r + kUpdCallsignOffset, kUpdCallsignWidth, "K1AB");
-  putFieldText(r + kUpdHomeBbsOffset, kUpdHomeBbsWidth, "QX1BBS.#NCA.USA.NOAM");
-  putFieldText(r + kUpdZipOffset, kUpdZipWidth, "zip 9404");
-  r[kUpdNameOffset] = 0;  // "?" is stored as an empty text
-  r[kUpdNameOffset + 1] = 0;
-  putFieldText(r + kUpdQthOffset, kUpdQthWidth, "Palo Alto");
-  std::string one(reinterpret_cast<char*>(r), sizeof r);
+  std::string one = updateRecord();
   std::string padded = one;
   padded[5] = 1;
 
@@ -204,6 +222,59 @@ TEST_F(WpdumpTest, UpdateRecordsShowTheirFields) {
   EXPECT_TRUE(has(d.out, "\nrecords: 2\npartial record at the end: 3 bytes (not a record)\n")) << d.out;
   EXPECT_TRUE(has(d.out, "records with bytes 4-5 not zero: 1 (first: record 1)\n")) << d.out;
   EXPECT_EQ(d.status, wpdump::kExitProblems);
+}
+
+// The same records in either layout show the same lines; the summary names
+// the layout and how it was found.
+TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
+  layout = 0;  // told from the files
+  const std::vector<Station> stations = {{"QX1ABC", "Jean", 803219640, "QX1BBS.#NCA.USA.NOAM", "94040", "Palo Alto"},
+                                         {"QX2DEF", "", 0, "QX2BBS", "", ""},
+                                         {"QX3GHI", "Al", -1, "QX3BBS", "1", "Here"}};  // signed in both widths
+  struct Case {
+    const RecordLayout* layout;
+    std::string dbLine, updateLine;
+  };
+  const Case cases[] = {
+      {&kLayout194, "layout: 194-byte records, 32-bit times (its records fit it)\n",
+       "layout: 108-byte records, 32-bit times (its records fit it)\n"},
+      {&kLayout202, "layout: 202-byte records, 64-bit times (its records fit it)\n",
+       "layout: 112-byte records, 64-bit times (its records fit it)\n"},
+  };
+  std::string listing, updateListing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout->name);
+    std::string db;
+    for (const Station& s : stations) db += wpRecord(s, *c.layout);
+    Dump d = dump("wp.sys", db);
+    EXPECT_EQ(d.status, wpdump::kExitClean) << d.out;
+    EXPECT_TRUE(has(d.out, "\n" + c.dbLine + "records: 3\n")) << d.out;
+    Dump u = dump("fbb.wp", updateRecord(*c.layout) + updateRecord(*c.layout));
+    EXPECT_TRUE(has(u.out, "\n" + c.updateLine + "records: 2\n")) << u.out;
+    std::string records = d.out.substr(0, d.out.find("\n\n"));
+    std::string updates = u.out.substr(0, u.out.find("\n\n"));
+    if (listing.empty()) {
+      listing = records;
+      updateListing = updates;
+      EXPECT_TRUE(has(listing, "#2 call=\"QX3GHI\" name=\"Al\" date=1969-12-31 ")) << listing;
+    } else {
+      EXPECT_EQ(records, listing);
+      EXPECT_EQ(updates, updateListing);
+    }
+  }
+
+  // --layout overrides what the records tell.
+  std::string db202;
+  for (const Station& s : stations) db202 += wpRecord(s, kLayout202);
+  wpdump::Options as194;
+  as194.layout = 194;
+  Dump forced = dump("wp.sys", db202, as194);
+  EXPECT_TRUE(has(forced.out, "layout: 194-byte records, 32-bit times (given by --layout)\nrecords: 3\n")) << forced.out;
+  EXPECT_TRUE(has(forced.out, "partial record at the end: 24 bytes")) << forced.out;
+
+  // An empty file tells nothing: this machine's own layout.
+  Dump empty = dump("wp.sys", "");
+  EXPECT_TRUE(has(empty.out, "-bit times (this machine's own: the file is empty)\n")) << empty.out;
 }
 
 TEST_F(WpdumpTest, CsvHasAHeaderQuotedFieldsAndTheSummaryApart) {
@@ -269,6 +340,8 @@ TEST_F(WpdumpTest, BadInputGetsAMessageAndStatusTwo) {
       {{dir / "sub/wp_sys.ndx"}, "access denied"},
       {{"--db", dir / "nothing.sys", "--kind", "index", dir / "wp.sys"}, "cannot open " + dir / "nothing.sys"},
       {{"--db", dir / "wp.sys", dir / "wp.sys"}, "is no index"},
+      {{"--layout", "108", dir / "wp.sys"}, "--layout takes 194 or 202"},
+      {{"--layout"}, "--layout needs a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

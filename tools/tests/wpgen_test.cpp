@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/fixed_text.h"
+#include "formats/record_layout.h"
 #include "formats/wp_record.h"
 #include "tools/tests/tool_test_support.h"
 
@@ -19,18 +20,32 @@ using namespace formats;
 
 const std::string kBin = WP_BIN_DIR;
 
-std::string generate(const tooltest::TempDir& dir, const std::string& name, int count, int seed) {
+constexpr size_t kWpRecordSize = 194;
+
+std::string generate(const tooltest::TempDir& dir, const std::string& name, int count, int seed,
+                     const RecordLayout& layout = kLayout194) {
   std::string path = dir / name;
-  tooltest::RunResult r =
-      tooltest::runProgram(kBin + "/wpgen", {"--count", std::to_string(count), "--seed", std::to_string(seed), path});
+  std::vector<std::string> args = {"--count", std::to_string(count), "--seed", std::to_string(seed), path};
+  if (&layout != &kLayout194) args.insert(args.begin(), {"--layout", std::to_string(layout.name)});
+  tooltest::RunResult r = tooltest::runProgram(kBin + "/wpgen", args);
   EXPECT_EQ(r.status, 0) << r.err;
   return tooltest::readFile(path);
 }
 
-WpRecord recordAt(const std::string& file, size_t n) {
+WpRecord recordAt(const std::string& file, size_t n, const WpLayout& l = kLayout194.database) {
   WpRecord r;
-  std::memcpy(r.bytes, file.data() + n * kWpRecordSize, kWpRecordSize);
+  std::memcpy(r.bytes, file.data() + n * l.recordSize, l.recordSize);
   return r;
+}
+
+// Whether any byte after the field's first NUL is not zero.
+bool staleAfterNul(const unsigned char* field, size_t width) {
+  const void* nul = std::memchr(field, 0, width);
+  if (nul == nullptr) return false;
+  for (const unsigned char* p = static_cast<const unsigned char*>(nul) + 1; p < field + width; ++p) {
+    if (*p != 0) return true;
+  }
+  return false;
 }
 
 TEST(Wpgen, TheSeedFixesTheFileAndALongerRunBeginsWithAShorterOne) {
@@ -53,7 +68,7 @@ TEST(Wpgen, RecordsLookLikeAWpDatabase) {
   int empty = 0, lower = 0, colon = 0, high = 0, seven = 0, plain = 0, homes = 0;
   for (size_t i = 0; i < kCount; ++i) {
     WpRecord r = recordAt(file, i);
-    std::string call(wpCallsign(r));
+    std::string call(wpCallsign(kLayout194.database, r));
     ++calls[call];
     if (call.empty()) {
       ++empty;
@@ -67,10 +82,10 @@ TEST(Wpgen, RecordsLookLikeAWpDatabase) {
     // Ordinary calls: letters and digits with one digit run after a 1-2 character prefix.
     bool ordinary = call.size() >= 3 && call.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos;
     plain += ordinary;
-    int32_t t = wpRecordTime(r);
+    int64_t t = wpRecordTime(kLayout194.database, r);
     EXPECT_GE(t, 631152000) << i;  // 1990-01-01
     EXPECT_LT(t, 1893456000) << i; // 2030-01-01
-    std::string home(wpHomeBbs(r));
+    std::string home(wpHomeBbs(kLayout194.database, r));
     if (!home.empty()) {
       ++homes;
       EXPECT_EQ(home[0], 'Q') << home;  // no real station's BBS
@@ -88,11 +103,42 @@ TEST(Wpgen, RecordsLookLikeAWpDatabase) {
   }
 }
 
+// One seed gives the same stations in both layouts, field for field; the
+// 202-byte records carry stale bytes behind their NULs, as the 64-bit BBS
+// leaves them, where the 194-byte ones are mostly clean.
+TEST(Wpgen, BothLayoutsHoldTheSameStations) {
+  tooltest::TempDir dir;
+  const int kCount = 3000;
+  std::string narrow = generate(dir, "a.sys", kCount, 5);
+  std::string wide = generate(dir, "b.sys", kCount, 5, kLayout202);
+  ASSERT_EQ(wide.size(), size_t{kCount} * 202);
+  const WpLayout& n = kLayout194.database;
+  const WpLayout& w = kLayout202.database;
+  int staleNarrow = 0, staleWide = 0;
+  for (size_t i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    WpRecord a = recordAt(narrow, i, n), b = recordAt(wide, i, w);
+    ASSERT_EQ(wpCallsign(w, b), wpCallsign(n, a));
+    EXPECT_EQ(wpName(w, b), wpName(n, a));
+    EXPECT_EQ(wpRecordTime(w, b), wpRecordTime(n, a));
+    EXPECT_EQ(wpHomeBbs(w, b), wpHomeBbs(n, a));
+    EXPECT_EQ(wpZip(w, b), wpZip(n, a));
+    EXPECT_EQ(wpQth(w, b), wpQth(n, a));
+    staleNarrow += staleAfterNul(a.bytes + n.callsignOffset, kWpCallsignWidth) ||
+                   staleAfterNul(a.bytes + n.homeBbsOffset, kWpHomeBbsWidth);
+    staleWide += staleAfterNul(b.bytes + w.callsignOffset, kWpCallsignWidth) ||
+                 staleAfterNul(b.bytes + w.homeBbsOffset, kWpHomeBbsWidth);
+  }
+  EXPECT_LT(staleNarrow, kCount / 20);
+  EXPECT_GT(staleWide, kCount / 2);
+}
+
 TEST(Wpgen, BadArgumentsGetTheUsage) {
   tooltest::TempDir dir;
   const std::vector<std::vector<std::string>> cases = {
       {}, {dir / "x"}, {"--count", "ten", dir / "x"}, {"--count", "5"}, {"--count", "5", "--bogus", dir / "x"},
-      {"--count", "5", dir / "x", dir / "y"}, {"--count", "999999999999", dir / "x"}};
+      {"--count", "5", dir / "x", dir / "y"}, {"--count", "999999999999", dir / "x"},
+      {"--count", "5", "--layout", "108", dir / "x"}};
   for (const auto& args : cases) {
     tooltest::RunResult r = tooltest::runProgram(kBin + "/wpgen", args);
     EXPECT_EQ(r.status, 2);

@@ -3,37 +3,41 @@
 
 #include "formats/wp_record.h"
 #include "tools/wpdump/dumps.h"
+#include "tools/wpdump/file_layout.h"
 #include "tools/wpdump/output.h"
 
 namespace wpdump {
 
 int dumpDatabase(RecordFile& file, const Options& options, Output& output) {
+  FileLayout found = findLayout(file, false, options);
+  const formats::WpLayout& l = found.layout->database;
   if (options.csv && !options.summaryOnly) putOut(output, "record,call,name,time,date,home,zip,qth\n");
   int64_t records = 0, empty = 0, outside = 0, firstOutside = -1;
   Line line{options.csv, {}};
   auto visit = [&](const unsigned char* bytes, int64_t number) {
     formats::WpRecord r;
-    std::memcpy(r.bytes, bytes, formats::kWpRecordSize);
+    std::memcpy(r.bytes, bytes, l.recordSize);
     ++records;
-    std::string_view call = formats::wpCallsign(r);
+    std::string_view call = formats::wpCallsign(l, r);
     if (call.empty()) ++empty;
-    if (runOf(r.bytes[formats::kWpCallsignOffset]) < 0 && outside++ == 0) firstOutside = number;
+    if (runOf(r.bytes[l.callsignOffset]) < 0 && outside++ == 0) firstOutside = number;
     if (options.summaryOnly) return;
-    int32_t time = formats::wpRecordTime(r);
+    int64_t time = formats::wpRecordTime(l, r);
     beginLine(line, number);
     addField(line, "call", call);
-    addField(line, "name", formats::wpName(r));
+    addField(line, "name", formats::wpName(l, r));
     addField(line, "time", std::to_string(time), Field::kCsvOnly);
     addField(line, "date", isoDate(time), Field::kValue);
-    addField(line, "home", formats::wpHomeBbs(r));
-    addField(line, "zip", formats::wpZip(r));
-    addField(line, "qth", formats::wpQth(r));
+    addField(line, "home", formats::wpHomeBbs(l, r));
+    addField(line, "zip", formats::wpZip(l, r));
+    addField(line, "qth", formats::wpQth(l, r));
     putLine(output, line);
   };
   size_t partial = 0;
-  if (!readRecords(file, formats::kWpRecordSize, visit, partial, output)) return kExitBadInput;
+  if (!readRecords(file, l.recordSize, visit, partial, output)) return kExitBadInput;
 
   startSummary(options, output);
+  putSummary(options, output, layoutSummary(found, false));
   putSummary(options, output, "records: " + std::to_string(records));
   if (partial > 0) {
     putSummary(options, output, "partial record at the end: " + std::to_string(partial) + " bytes (not a record)");

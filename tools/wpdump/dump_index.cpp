@@ -9,6 +9,7 @@
 #include "formats/index_entry.h"
 #include "formats/wp_record.h"
 #include "tools/wpdump/dumps.h"
+#include "tools/wpdump/file_layout.h"
 #include "tools/wpdump/output.h"
 
 namespace wpdump {
@@ -51,16 +52,19 @@ uint64_t packKey(const unsigned char* key) {
 }
 
 // The key every record of the database gives, by record number.
-bool readDatabaseKeys(const std::string& path, std::vector<uint64_t>& keys, Output& output) {
+bool readDatabaseKeys(const std::string& path, const Options& options, std::vector<uint64_t>& keys, FileLayout& found,
+                      Output& output) {
   RecordFile db;
   if (!openRecordFile(db, path, output)) return false;
-  keys.reserve(static_cast<size_t>(db.size / static_cast<int64_t>(formats::kWpRecordSize)));
+  found = findLayout(db, false, options);
+  const formats::WpLayout& l = found.layout->database;
+  keys.reserve(static_cast<size_t>(db.size / static_cast<int64_t>(l.recordSize)));
   size_t partial = 0;
   return readRecords(
-      db, formats::kWpRecordSize,
+      db, l.recordSize,
       [&](const unsigned char* r, int64_t) {
         unsigned char key[formats::kKeySize];
-        formats::makeKey(key, r + formats::kWpCallsignOffset);
+        formats::makeKey(key, r + l.callsignOffset);
         keys.push_back(packKey(key));
       },
       partial, output);
@@ -131,8 +135,9 @@ void putRunTable(const IndexCheck& c, const Options& options, Output& output) {
 
 int dumpIndex(RecordFile& file, const Options& options, Output& output) {
   std::vector<uint64_t> dbKeys;
+  FileLayout dbLayout{};
   bool withDb = !options.dbPath.empty();
-  if (withDb && !readDatabaseKeys(options.dbPath, dbKeys, output)) {
+  if (withDb && !readDatabaseKeys(options.dbPath, options, dbKeys, dbLayout, output)) {
     host::closeFile(file.file);
     return kExitBadInput;
   }
@@ -170,6 +175,7 @@ int dumpIndex(RecordFile& file, const Options& options, Output& output) {
   if (withDb) {
     std::string pastEnd = "record numbers past the end of " + options.dbPath + " (" + std::to_string(dbKeys.size()) +
                           " records)";
+    putSummary(options, output, "database " + layoutSummary(dbLayout, false));
     put(pastEnd.c_str(), check.pastEnd);
     put("keys that differ from their record's callsign", check.mismatch);
   }

@@ -1,4 +1,4 @@
-// wpdump [--kind KIND] [--db WP.SYS] [--csv] [--summary] FILE
+// wpdump [--kind KIND] [--db WP.SYS] [--layout 194|202] [--csv] [--summary] FILE
 #include <string>
 #include <string_view>
 
@@ -9,12 +9,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: wpdump [--kind KIND] [--db WP.SYS] [--csv] [--summary] FILE\n"
+    "usage: wpdump [--kind KIND] [--db WP.SYS] [--layout 194|202] [--csv] [--summary] FILE\n"
     "  Shows a WP file one record a line, then a summary. The kind comes from the\n"
     "  file's name (wp.sys, wp_sys.ndx, fbb.wp, any case) or from --kind, which\n"
     "  takes those names or db, index, update.\n"
     "  --db WP.SYS  check an index against its database (a stale index names\n"
     "               records past its end, or records with another callsign)\n"
+    "  --layout 194|202  read wp.sys (and fbb.wp) as records of 194 bytes (108 in\n"
+    "               fbb.wp, 32-bit times) or 202 (112, 64-bit times); without it the\n"
+    "               layout is told from the first records, as the programs tell it\n"
     "  --csv        records as CSV with a header; the summary goes to standard error\n"
     "  --summary    the summary only\n"
     "  Exit status: 0 nothing wrong found, 1 the summary names problems,\n"
@@ -39,11 +42,14 @@ int main(int argc, char** argv) {
       options.csv = true;
     } else if (a == "--summary") {
       options.summaryOnly = true;
-    } else if (a == "--kind" || a == "--db") {
+    } else if (a == "--kind" || a == "--db" || a == "--layout") {
       if (i + 1 >= argc) host::exitProcess(usageError(std::string(a) + " needs a value"));
       std::string value = argv[++i];
       if (a == "--db") {
         options.dbPath = value;
+      } else if (a == "--layout") {
+        if (value != "194" && value != "202") host::exitProcess(usageError("--layout takes 194 or 202"));
+        options.layout = std::stoi(value);
       } else if ((options.kind = wpdump::kindFromOption(value)) == wpdump::Kind::kUnknown) {
         host::exitProcess(usageError("unknown kind \"" + value + "\""));
       }

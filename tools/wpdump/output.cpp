@@ -64,10 +64,12 @@ std::string csvField(std::string_view text) {
   return s + '"';
 }
 
-std::string isoDate(int32_t t) {
+std::string isoDate(int64_t t) {
   using namespace std::chrono;
+  constexpr int64_t kFarDays = 2000000;  // about 5,500 years either side of 1970
   // Days counted down for times before 1970, so every second of a day gives that day.
-  int64_t day = t >= 0 ? t / 86400 : -((-int64_t{t} + 86399) / 86400);
+  int64_t day = t >= 0 ? t / 86400 : -1 - (-(t + 1)) / 86400;
+  if (day > kFarDays || day < -kFarDays) return "?";
   year_month_day ymd{sys_days{days{static_cast<days::rep>(day)}}};
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),

@@ -22,7 +22,8 @@ std::string printable(std::string_view text, bool quoted);
 // comma, a quote or a blank at either end.
 std::string csvField(std::string_view text);
 // yyyy-mm-dd of the day that holds second t (days of 86,400 s from 1970-01-01).
-std::string isoDate(int32_t t);
+// Times more than a few thousand years away show as "?".
+std::string isoDate(int64_t t);
 // One listing line, built field by field: "#n name=value ..." with texts
 // quoted and made printable, or a CSV row of the same fields.
 struct Line {

@@ -1,8 +1,9 @@
 #pragma once
 // wpdump: shows a WP file (wp.sys, wp_sys.ndx or fbb.wp) one record a line,
-// then a summary of what a sysop needs to trust it: records, a partial record
-// at the end, and for an index its 27 runs, their order, and entries that do
-// not fit the database beside it (a stale index).
+// then a summary of what a sysop needs to trust it: the record layout (194 or
+// 202 bytes) and how it was found, records, a partial record at the end, and
+// for an index its 27 runs, their order, and entries that do not fit the
+// database beside it (a stale index).
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ struct Options {
   bool csv = false;            // records as CSV; the summary then goes with the messages
   bool summaryOnly = false;
   std::string dbPath;          // a wp.sys to check an index against; empty for none
+  int layout = 0;              // 194 or 202 (--layout); 0: told from the file, as the programs tell it
 };
 
 // Exit statuses.

@@ -1,0 +1,132 @@
+// The two record layouts as data, and telling a wp.sys's layout from its first
+// records: each layout, one record, a partial last record, a tie, too few
+// callsigns, an empty file.
+#include "formats/record_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/update_record.h"
+#include "formats/wp_record.h"
+
+namespace formats {
+namespace {
+
+// Every field lies inside its record, after the one before it, with no gap
+// and no overlap: the sizes add up to 194 and 202, 108 and 112.
+TEST(RecordLayout, FieldsTileTheRecords) {
+  for (const RecordLayout* l : {&kLayout194, &kLayout202}) {
+    SCOPED_TRACE(l->name);
+    const WpLayout& d = l->database;
+    EXPECT_EQ(d.recordSize, static_cast<size_t>(l->name));
+    const size_t spare = 4;  // a free byte, a flag and a 16-bit count (202); four unused bytes (194)
+    const std::vector<std::pair<size_t, size_t>> wp = {
+        {d.callsignOffset, kWpCallsignWidth}, {d.nameOffset, kWpNameWidth},     {d.nameOffset + kWpNameWidth, spare},
+        {d.timeOffset, d.timeWidth},          {d.laterTimeOffset, d.timeWidth}, {d.homeBbsOffset, kWpHomeBbsWidth},
+        {d.laterHomeBbsOffset, kWpHomeBbsWidth}, {d.zipOffset, kWpZipWidth},    {d.laterZipOffset, kWpZipWidth},
+        {d.qthOffset, kWpQthWidth},           {d.laterQthOffset, kWpQthWidth}};
+    size_t at = 0;
+    for (const auto& [offset, width] : wp) {
+      EXPECT_EQ(offset, at);
+      at = offset + width;
+    }
+    EXPECT_EQ(at, d.recordSize);
+
+    const UpdateLayout& u = l->update;
+    EXPECT_EQ(u.timeWidth, d.timeWidth);
+    const std::vector<std::pair<size_t, size_t>> upd = {
+        {u.timeOffset, u.timeWidth},          {u.zerosOffset, 2},           {u.typeOffset, 1},
+        {u.callsignOffset, kUpdCallsignWidth}, {u.homeBbsOffset, kUpdHomeBbsWidth}, {u.zipOffset, kUpdZipWidth},
+        {u.nameOffset, kUpdNameWidth},        {u.qthOffset, kUpdQthWidth}};
+    at = 0;
+    for (const auto& [offset, width] : upd) {
+      EXPECT_EQ(offset, at);
+      at = offset + width;
+    }
+    EXPECT_EQ(at, u.recordSize);
+  }
+  EXPECT_EQ(kLayout194.update.recordSize, 108u);
+  EXPECT_EQ(kLayout202.update.recordSize, 112u);
+  EXPECT_EQ(&layoutOfTimeWidth(4), &kLayout194);
+  EXPECT_EQ(&layoutOfTimeWidth(8), &kLayout202);
+  EXPECT_EQ(layoutNamed(202), &kLayout202);
+  EXPECT_EQ(layoutNamed(108), nullptr);
+}
+
+TEST(RecordLayout, WhatLooksLikeACallsign) {
+  const struct {
+    std::string field;  // 7 bytes
+    bool looks;
+  } cases[] = {
+      {std::string("QX1AB\0\0", 7), true},       {std::string("QX1ABCD", 7), true},  // full width, no NUL
+      {std::string("QX1\0\0\0\0", 7), true},     {std::string("QX\0\0\0\0\0", 7), false},
+      {std::string("QX1AB\0zz", 7), true},       // stale bytes behind the NUL
+      {std::string("qx1:/[\0", 7), true},        // printable is enough
+      {std::string("QX 1AB\0", 7), false},       {std::string("QX1\tAB\0", 7), false},
+      {std::string("QX1\x80" "AB\0", 7), false}, {std::string("QX1\x7f" "AB\0", 7), false},
+      {std::string(7, '\0'), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(looksLikeCallsign(reinterpret_cast<const unsigned char*>(c.field.data())), c.looks) << c.field;
+  }
+}
+
+// A wp.sys of `records` records in the layout, every one with a callsign
+// except the first `odd` ones, the rest of each record filled with the
+// remains of older texts (which hold blanks, as QTH texts do).
+std::string database(const WpLayout& l, size_t records, size_t odd = 0) {
+  std::string db;
+  for (size_t n = 0; n < records; ++n) {
+    std::string r(l.recordSize, ' ');
+    for (size_t i = 0; i < r.size(); ++i) r[i] = "old qth "[i % 8];
+    std::string call = n < odd ? std::string("\0\0\0\0\0\0\0", 7) : "QX" + std::to_string(100 + n % 900) + std::string("\0x", 2);
+    r.replace(l.callsignOffset, 7, call.substr(0, 7));
+    db += r;
+  }
+  return db;
+}
+
+const RecordLayout& chosen(const std::string& db, size_t ownTimeWidth) {
+  return chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(), ownTimeWidth);
+}
+
+TEST(RecordLayout, TheLayoutIsToldFromTheFirstRecords) {
+  const WpLayout& narrow = kLayout194.database;
+  const WpLayout& wide = kLayout202.database;
+  const struct {
+    const char* what;
+    std::string db;
+    const RecordLayout* onEither;  // the layout whatever this machine's own; null: this machine's own
+  } cases[] = {
+      {"194-byte records", database(narrow, 100), &kLayout194},
+      {"202-byte records", database(wide, 100), &kLayout202},
+      {"one 194-byte record", database(narrow, 1), &kLayout194},  // no whole 202-byte record
+      // One 202-byte record holds one 194-byte record with the same callsign: a tie.
+      {"one 202-byte record", database(wide, 1), nullptr},
+      {"two 194-byte records", database(narrow, 2), nullptr},  // the 202-byte reading sees record 0 only
+      {"three 194-byte records", database(narrow, 3), &kLayout194},
+      {"a partial last record", database(narrow, 10) + std::string(100, 'Q'), &kLayout194},
+      {"a partial last 202-byte record", database(wide, 10) + "QX1AB", &kLayout202},
+      {"6 in 64 without a callsign", database(narrow, 200, 6), &kLayout194},
+      {"7 in 64 without a callsign", database(narrow, 200, 7), nullptr},  // under 90 %: neither fits
+      {"only the first 64 count", database(wide, 64) + database(narrow, 1000), &kLayout202},
+      {"no callsigns", database(narrow, 50, 50), nullptr},
+      {"an empty file", "", nullptr},
+      {"less than a record", std::string("QX1AB\0", 6), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t own : {size_t{4}, size_t{8}}) {
+      const RecordLayout& expected = c.onEither != nullptr ? *c.onEither : layoutOfTimeWidth(own);
+      EXPECT_EQ(chosen(c.db, own).name, expected.name) << "own width " << own;
+    }
+  }
+  // A host whose BBS has one layout only takes it whatever the records hold.
+  std::string db = database(wide, 100);
+  EXPECT_EQ(&chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(), 4, false), &kLayout194);
+}
+
+}  // namespace
+}  // namespace formats

@@ -1,0 +1,249 @@
+// Both record layouts end to end, through the built programs: the same
+// stations as a wp.sys of 194-byte records (32-bit times) and of 202-byte
+// records (64-bit times, stale bytes behind the NULs), each indexed by
+// ndxbuild and then queried and updated by dirserv as the BBS runs it. Every
+// result must be the same in both: the index byte for byte, the console, the
+// replies byte for byte, and the update records field for field, written as
+// 108-byte records beside the first database and 112-byte ones beside the
+// second.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dirserv/tests/wp_fixture.h"
+#include "formats/endian.h"
+#include "formats/fixed_text.h"
+#include "formats/record_layout.h"
+#include "formats/update_record.h"
+#include "formats/wp_record.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using formats::RecordLayout;
+
+const std::string kBin = WP_BIN_DIR;
+const RecordLayout* const kLayouts[] = {&formats::kLayout194, &formats::kLayout202};
+
+std::string dosPath(const std::string& hostPath) {
+  std::string p = "C:" + hostPath;
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  return p;
+}
+
+// The texts of one update record as a reader up to each NUL sees them, and
+// whether its two zero bytes are zero.
+struct UpdateFields {
+  int64_t time;
+  char type;
+  std::string call, home, zip, name, qth;
+  bool zeros;
+  bool operator==(const UpdateFields&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const UpdateFields& f) {
+  return os << f.time << " " << f.type << " " << f.call << " @ " << f.home << " zip " << f.zip << " " << f.name << " "
+            << f.qth << (f.zeros ? "" : " (bytes not zero)");
+}
+
+std::vector<UpdateFields> updateFields(const std::string& file, const formats::UpdateLayout& l) {
+  std::vector<UpdateFields> out;
+  EXPECT_EQ(file.size() % l.recordSize, 0u);
+  for (size_t at = 0; at + l.recordSize <= file.size(); at += l.recordSize) {
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(file.data() + at);
+    auto text = [&](size_t offset, size_t width) { return std::string(formats::fieldText(r + offset, width)); };
+    out.push_back({formats::decodeTime(r + l.timeOffset, l.timeWidth), static_cast<char>(r[l.typeOffset]),
+                   text(l.callsignOffset, formats::kUpdCallsignWidth), text(l.homeBbsOffset, formats::kUpdHomeBbsWidth),
+                   text(l.zipOffset, formats::kUpdZipWidth), text(l.nameOffset, formats::kUpdNameWidth),
+                   text(l.qthOffset, formats::kUpdQthWidth), r[l.zerosOffset] == 0 && r[l.zerosOffset + 1] == 0});
+  }
+  return out;
+}
+
+// A BBS tree of its own: init.srv, SYSTEM/WP with the database, MAIL/MAIL.IN.
+class Tree {
+ public:
+  explicit Tree(const std::string& wpSys) {
+    wptest::makeDirs(dir_ / "system/wp");
+    wptest::makeDirs(dir_ / "mail");
+    std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n";
+    for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(dir_ / "SYSTEM") : "value" + std::to_string(n)) + "\r\n";
+    config += dosPath(dir_ / "MAIL/MAIL.IN") + "\r\n";
+    wptest::writeFile(dir_ / "init.srv", config);
+    wptest::writeFile(wp() + "/wp.sys", wpSys);
+  }
+
+  std::string wp() const { return dir_ / "system/wp"; }
+
+  // ndxbuild's console, with this tree's folder written as <tree>.
+  std::string buildIndex() const {
+    wptest::ChildResult r = wptest::runProgram(kBin + "/ndxbuild", {wp()});
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::string shown = r.out, folder = dir_.path();
+    for (char& c : folder) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (size_t at; (at = shown.find(folder)) != std::string::npos;) shown.replace(at, folder.size(), "<tree>");
+    return shown;
+  }
+  std::string index() const { return wptest::readFile(wp() + "/WP_SYS.NDX"); }
+
+  // One message through the server; its status and console must be 0 and empty.
+  void send(const std::string& subject, const std::vector<std::string>& body) const {
+    std::string message = "SP WP @ QX0BBS < QX1XYZ\r\n" + subject + "\r\n";
+    for (const std::string& line : body) message += line + "\r\n";
+    message += "/EX\r\n";
+    wptest::writeFile(dir_ / "msg.txt", message);
+    wptest::ChildOptions o;
+    o.workingDirectory = dir_.path();
+    wptest::ChildResult r = wptest::runProgram(kBin + "/dirserv", {"msg.txt"}, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+  }
+  std::string reply() const { return wptest::readFile(dir_ / "mail/MAIL.IN"); }
+  std::string updates() const { return wptest::readFile(wp() + "/fbb.wp"); }
+  void writeUpdates(const std::string& bytes) const { wptest::writeFile(wp() + "/fbb.wp", bytes); }
+
+ private:
+  wptest::TempDir dir_;
+};
+
+// Everything a set of runs produced on one layout.
+struct Outcome {
+  std::string console, index, reply;
+  std::vector<UpdateFields> updates;
+};
+
+// An earlier record of fbb.wp in the layout, which the runs must leave alone.
+std::string earlierUpdate(const formats::UpdateLayout& l) {
+  std::string r(l.recordSize, '\0');
+  formats::encodeTime(reinterpret_cast<unsigned char*>(r.data()) + l.timeOffset, l.timeWidth, 63072000);
+  r[l.typeOffset] = 'U';
+  r.replace(l.callsignOffset, 7, std::string("QX9OLD\0", 7));
+  return r;
+}
+
+// Indexes the database, sends each query and each update message, and
+// gathers what came of them.
+Outcome runAll(const RecordLayout& layout, const std::string& wpSys, const std::vector<std::string>& queries,
+               const std::vector<std::pair<std::string, std::vector<std::string>>>& updateMessages) {
+  Tree tree(wpSys);
+  Outcome o;
+  o.console = tree.buildIndex();
+  o.index = tree.index();
+  std::vector<std::string> body = {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM"};
+  body.insert(body.end(), queries.begin(), queries.end());
+  tree.send("query", body);
+  o.reply = tree.reply();
+  tree.writeUpdates(earlierUpdate(layout.update));
+  for (const auto& [subject, lines] : updateMessages) tree.send(subject, lines);
+  std::string file = tree.updates();
+  EXPECT_EQ(file.compare(0, layout.update.recordSize, earlierUpdate(layout.update)), 0);
+  o.updates = updateFields(file, layout.update);
+  return o;
+}
+
+void expectSameOutcomes(const Outcome& a, const Outcome& b) {
+  EXPECT_EQ(b.console, a.console);
+  EXPECT_EQ(b.index, a.index);
+  EXPECT_EQ(b.reply, a.reply);
+  EXPECT_EQ(b.updates, a.updates);
+  for (const UpdateFields& f : b.updates) EXPECT_TRUE(f.zeros) << f;
+}
+
+// Stations with the edge cases of the listing line: a 7-character callsign,
+// empty fields, no home BBS, a time past 1999, and callsigns that share a key.
+const std::vector<qtest::Station> kStations = {
+    {"QX0BBS", "QX0BBS.#NCA.CA.USA.NOAM", "Sysop", "94000", "Springfield"},
+    {"QX1AB", "QX1BBS.#NCA.CA.USA.NOAM", "", "", ""},
+    {"QX1ABCD", "QX0BBS", "Seven", "03000", "Concord"},
+    {"QX1ABCE", "QX0BBS", "Shadow", "03001", "Not listed"},
+    {"QX1BBS", "QX1BBS.#NCA.CA.USA.NOAM", "Hub", "94001", "Lake Town"},
+    {"QX2CD", "", "Gone", "1", "Nowhere"},
+    {"QX3EF", "QX3BBS.ABC", "Anne", "10001", "Big City", 1700000000},
+    {"QX4GH", "QX4BBS", "Bob", "SW1A 1AA", "London"},
+};
+
+const std::vector<std::pair<std::string, std::vector<std::string>>> kUpdateMessages = {
+    {"WP Update",
+     {"On 950315 QX5ABC/U @ QX1BBS zip 94000 Jean Springfield Gardens",  // expanded from QX1BBS's record
+      "On 960229 QX5ABD/I @ QX5BBS.ABC zip ? ? ?", "On 240101 QX5ABE/U @ QX9BBS zip 1 Ann Far"}},
+    {"WP AUTO-UPDATE",
+     {"QX6ABC-2 QTH QX0BBS On 950316 Expires 960316 Name Max Zip 94002",  // expanded
+      "QX6ABD QTH QX7BBS.#TST On 950317 Expires 960317 Name Eve Zip ?"}},
+};
+
+TEST(LayoutE2E, TheSameStationsGiveTheSameResultsInBothLayouts) {
+  const std::vector<std::string> queries = {"QX1AB", "QX1ABCD", "QX2CD", "QX3EF", "QX9ZZ", "QX1*", "QX3EF<",
+                                            "QX1BBS>", "qx4gh"};
+  std::vector<Outcome> outcomes;
+  for (const RecordLayout* layout : kLayouts) {
+    SCOPED_TRACE(layout->name);
+    outcomes.push_back(runAll(*layout, qtest::wpSysBytes(kStations, layout->database), queries, kUpdateMessages));
+  }
+  const Outcome& o = outcomes[0];
+  EXPECT_NE(o.reply.find("\r\nOn 950615 QX1ABCD @ QX0BBS zip 03000 Seven Concord\r\n"), std::string::npos) << o.reply;
+  EXPECT_NE(o.reply.find("\r\nOn 231114 QX3EF @ QX3BBS.ABC zip 10001 Anne Big City\r\n"), std::string::npos)
+      << o.reply;
+  EXPECT_NE(o.reply.find("\r\n*** QX2CD not found.\r\n"), std::string::npos) << o.reply;
+  ASSERT_EQ(o.updates.size(), 6u);  // the earlier record and five new ones
+  EXPECT_EQ(o.updates[1].home, "QX1BBS.#NCA.CA.USA.NOAM");
+  EXPECT_EQ(o.updates[4].home, "QX0BBS.#NCA.CA.USA.NOAM");
+  EXPECT_EQ(o.updates[5].zip, "");
+  SCOPED_TRACE("202 against 194");
+  expectSameOutcomes(outcomes[0], outcomes[1]);
+}
+
+// The generated database of the tests and benchmarks in both layouts: a few
+// thousand stations, among them odd callsigns, repeats and 7-character ones.
+TEST(LayoutE2E, AGeneratedDatabaseGivesTheSameResultsInBothLayouts) {
+  wptest::TempDir scratch;
+  std::vector<std::string> files;
+  for (const RecordLayout* layout : kLayouts) {
+    std::string path = scratch / ("wp" + std::to_string(layout->name));
+    wptest::ChildResult r = wptest::runProgram(
+        kBin + "/wpgen", {"--count", "6000", "--seed", "4", "--layout", std::to_string(layout->name), path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    files.push_back(wptest::readFile(path));
+  }
+  ASSERT_EQ(files[1].size(), 6000u * 202);
+
+  // Queries for stations the file holds: whole callsigns, prefixes and
+  // windows around them, and a BBS that has a record of its own to expand.
+  const formats::WpLayout& l = formats::kLayout194.database;
+  std::vector<std::string> queries = {"QX9ZZZ"};
+  std::string ownBbs;
+  for (size_t n = 0; n < 6000; ++n) {
+    formats::WpRecord r;
+    std::memcpy(r.bytes, files[0].data() + n * l.recordSize, l.recordSize);
+    std::string call(formats::wpCallsign(l, r));
+    if (call.size() < 4 || call.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos) continue;
+    std::string home(formats::wpHomeBbs(l, r));
+    if (ownBbs.empty() && call.size() <= 6 && home.rfind(call + ".", 0) == 0) ownBbs = call;
+    if (n % 600 == 7) queries.push_back(call);
+    if (n % 1500 == 11) queries.push_back(call.substr(0, 3) + "*");
+    if (n % 2000 == 13) queries.push_back(call + "<");
+    if (n % 2000 == 17) queries.push_back(call + ">");
+  }
+  ASSERT_FALSE(ownBbs.empty());
+  const std::vector<std::pair<std::string, std::vector<std::string>>> updates = {
+      {"WP UPDATE", {"On 950315 QX5ABC/U @ " + ownBbs + " zip 94000 Jean Springfield Gardens"}},
+      {"WP AUTO-UPDATE", {"QX6ABC QTH " + ownBbs + " On 950316 Expires 960316 Name Max Zip 94002"}},
+  };
+
+  std::vector<Outcome> outcomes;
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(kLayouts[i]->name);
+    outcomes.push_back(runAll(*kLayouts[i], files[i], queries, updates));
+  }
+  EXPECT_NE(outcomes[0].console.find("\rRecords     6000\n"), std::string::npos) << outcomes[0].console;
+  EXPECT_GT(outcomes[0].reply.size(), 2000u);
+  ASSERT_EQ(outcomes[0].updates.size(), 3u);
+  EXPECT_NE(outcomes[0].updates[1].home, ownBbs);  // expanded to the full address
+  SCOPED_TRACE("202 against 194");
+  expectSameOutcomes(outcomes[0], outcomes[1]);
+}
+
+}  // namespace
