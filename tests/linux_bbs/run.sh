@@ -2,15 +2,16 @@
 # The programs beside the real Linux BBS (Debian's fbb, daemon xfbbd), which
 # is run as a black box in a tree of its own in a temporary folder:
 #  1. the BBS takes in a WP Update message itself and writes its wp.sys (by
-#     way of its own fbb.wp);
+#     way of its own fbb.wp, which it writes when it stops);
 #  2. ndxbuild indexes that wp.sys;
 #  3. a WP query and a forwarded WP UPDATE go in through the import file; the
 #     BBS starts dirserv for each; the reply must stand in its message files,
 #     addressed to the sender, with the station's listing line;
-#  4. at its next start the BBS applies the fbb.wp that dirserv wrote: the
-#     station's record in wp.sys holds the update and fbb.wp is gone.
-# The BBS takes the import file in at each full minute and does its own WP
-# work a minute or two later, so a run takes three to six minutes. It needs root (apt-get) when the BBS is not installed yet.
+#  4. the BBS applies the fbb.wp that dirserv wrote (after its own WP writes,
+#     or at its next start): after a restart the station's record in wp.sys
+#     holds the update and fbb.wp is gone.
+# The BBS takes the import file in at each full minute, so a run takes two to
+# three minutes. It needs root (apt-get) when the BBS is not installed yet.
 #
 # Usage: sh tests/linux_bbs/run.sh <folder holding ndxbuild and dirserv>
 set -u
@@ -158,18 +159,18 @@ On $OLD QX2DEF/U @ QX2BBS.#TST.FRA.EU zip 22222 Bob Betatown
 On $OLD QX3GHI/U @ QX1BBS.#TST.FRA.EU zip 33333 Carol Gammaburg
 /EX
 EOF
-# The BBS writes what it learnt to fbb.wp a minute or two later, and applies
-# fbb.wp to wp.sys at once or at its next start.
-allThree() { for c in QX1ABC QX2DEF QX3GHI; do grep -a -q "$c" "$1" 2>/dev/null || return 1; done; }
-learnt() { allThree "$WP/wp.sys" || allThree "$WP/fbb.wp"; }
-waitFor 240 "station in the BBS's WP files" learnt
+# The BBS takes the import file in (and removes it) at the next full minute;
+# it keeps what it learnt in memory, writes it to fbb.wp when it stops and
+# applies fbb.wp to wp.sys when it starts.
+waitFor 90 "intake of the import file" test ! -e "$IMPORT"
 sleep 3
-if ! allThree "$WP/wp.sys"; then
-  stopBbs
-  startBbs 1b
-  waitFor 30 "fbb.wp applied at the start" allThree "$WP/wp.sys"
-fi
-sleep 2
+stopBbs
+allThree() { for c in QX1ABC QX2DEF QX3GHI; do grep -a -q "$c" "$1" 2>/dev/null || return 1; done; }
+allThree "$WP/fbb.wp" || allThree "$WP/wp.sys" || fail "the BBS kept none of the stations of its WP Update"
+[ -e "$WP/fbb.wp" ] && echo "linux_bbs: the BBS's own fbb.wp has $(stat -c %s "$WP/fbb.wp") bytes for three stations"
+startBbs 1b
+waitFor 30 "fbb.wp applied at the start" allThree "$WP/wp.sys"
+waitFor 30 "fbb.wp removed after it was applied" test ! -e "$WP/fbb.wp"
 WPSIZE=$(stat -c %s "$WP/wp.sys")
 [ $((WPSIZE % 3)) -eq 0 ] || fail "wp.sys of three stations has $WPSIZE bytes"
 WPREC=$((WPSIZE / 3))
@@ -177,7 +178,9 @@ echo "linux_bbs: the BBS wrote wp.sys with $WPREC-byte records; its dirmes.sys h
 
 # --- 2. The index, as the sysop builds it after the BBS's WP work.
 "$BIN/ndxbuild" "$WP" >"$T/ndxbuild.log" 2>&1
-[ -s "$WP/wp_sys.ndx" ] || fail "ndxbuild wrote no index: $(tail -n 3 "$T/ndxbuild.log")"
+# (ndxbuild spells it WP_SYS.NDX; dirserv finds it without regard to case.)
+[ "$(find "$WP" -iname wp_sys.ndx -size +0 | wc -l)" -eq 1 ] ||
+  fail "ndxbuild wrote no index: $(tail -n 3 "$T/ndxbuild.log")"
 
 # --- 3. A query and a forwarded update, in one pass of the import file. The
 # BBS itself takes in a title that begins with "WP Update"; a forwarded one
@@ -193,14 +196,18 @@ On $NEW QX3GHI/U @ QX3BBS.#TST.FRA.EU zip 39999 Caroline Newtown
 /EX
 EOF
 LISTING="On $OLD QX2DEF @ QX2BBS.#TST.FRA.EU zip 22222 Bob Betatown"
-replyStands() { grep -r -l -a -F "$LISTING" "$DATA/mail" >/dev/null 2>&1 && [ -f "$WP/fbb.wp" ]; }
-waitFor 150 "reply in the BBS's messages" replyStands
+replyStands() { grep -r -l -a -F "$LISTING" "$DATA/mail" >/dev/null 2>&1; }
+waitFor 90 "intake of the import file" test ! -e "$IMPORT"
+waitFor 30 "reply in the BBS's messages" replyStands
 sleep 3
 grep -r -a -q "Error starting server" "$T" && fail "the BBS reports an error of the server"
 REC=$(recordWith "$DATA/dirmes.sys" "$MESREC" "WP Reply")
 [ -n "$REC" ] || fail "no message titled \"WP Reply\" in dirmes.sys"
 fieldsOf "$DATA/dirmes.sys" "$REC" "$MESREC" | grep -a -q -x QX1ABC || fail "the reply is not addressed to QX1ABC"
-grep -a -q "Caroline" "$WP/fbb.wp" || fail "fbb.wp lacks the update"
+# dirserv has appended the update to fbb.wp; the BBS applies it after its own
+# WP writes or at its next start.
+grep -a -q Caroline "$WP/fbb.wp" 2>/dev/null || grep -a -q Caroline "$WP/wp.sys" ||
+  fail "the update is neither in fbb.wp nor in wp.sys"
 
 # --- 4. The BBS applies fbb.wp at its next start.
 stopBbs
