@@ -12,7 +12,7 @@ bool bareLfEndsLine();
 
 // The BBS configuration file read when neither init.srv opens: the file the
 // environment variable FBBCONF names, which the BBS and the servers it starts
-// share, else "/etc/ax25/fbb/fbb.conf". "" when the host's BBS has none.
+// share (when set and not empty), else "/etc/ax25/fbb/fbb.conf". "" when the host's BBS has none.
 // POSIX: as described. Windows: "".
 std::string bbsConfPath();
 
