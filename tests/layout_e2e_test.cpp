@@ -90,8 +90,9 @@ class Tree {
   }
   std::string index() const { return wptest::readFile(wp() + "/WP_SYS.NDX"); }
 
-  // One message through the server; its status and console must be 0 and empty.
-  void send(const std::string& subject, const std::vector<std::string>& body) const {
+  // One message through the server; its status and console must be 0 and
+  // empty unless another status is expected.
+  void send(const std::string& subject, const std::vector<std::string>& body, int status = 0) const {
     std::string message = "SP WP @ QX0BBS < QX1XYZ\r\n" + subject + "\r\n";
     for (const std::string& line : body) message += line + "\r\n";
     message += "/EX\r\n";
@@ -99,9 +100,15 @@ class Tree {
     wptest::ChildOptions o;
     o.workingDirectory = dir_.path();
     wptest::ChildResult r = wptest::runProgram(kBin + "/dirserv", {"msg.txt"}, o);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, status) << r.err;
+    EXPECT_EQ(r.out, "");
+    if (status == 0) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find("error " + std::to_string(status) + " "), std::string::npos) << r.err;
+    }
   }
+  void writeWpSys(const std::string& bytes) const { wptest::writeFile(wp() + "/wp.sys", bytes); }
   std::string reply() const { return wptest::readFile(dir_ / "mail/MAIL.IN"); }
   std::string updates() const { return wptest::readFile(wp() + "/fbb.wp"); }
   void writeUpdates(const std::string& bytes) const { wptest::writeFile(wp() + "/fbb.wp", bytes); }
@@ -194,6 +201,26 @@ TEST(LayoutE2E, TheSameStationsGiveTheSameResultsInBothLayouts) {
   EXPECT_EQ(o.updates[5].zip, "");
   SCOPED_TRACE("202 against 194");
   expectSameOutcomes(outcomes[0], outcomes[1]);
+}
+
+// An index older than a database that has since lost records names a record
+// past its end: the reply stops there, with the same lines and status in
+// both layouts.
+TEST(LayoutE2E, AStaleIndexStopsTheReplyAlikeInBothLayouts) {
+  std::vector<std::string> replies;
+  for (const RecordLayout* layout : kLayouts) {
+    SCOPED_TRACE(layout->name);
+    Tree tree(qtest::wpSysBytes(kStations, layout->database));
+    tree.buildIndex();
+    tree.writeWpSys(qtest::wpSysBytes({kStations.begin(), kStations.begin() + 5}, layout->database));
+    tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX1BBS", "QX4GH", "QX0BBS"}, 100);
+    replies.push_back(tree.reply());
+  }
+  EXPECT_NE(replies[0].find("\r\nOn 950615 QX1BBS @ QX1BBS.#NCA.CA.USA.NOAM zip 94001 Hub Lake Town\r\n"),
+            std::string::npos)
+      << replies[0];
+  EXPECT_EQ(replies[0].find("QX0BBS zip"), std::string::npos) << replies[0];
+  EXPECT_EQ(replies[1], replies[0]);
 }
 
 // The generated database of the tests and benchmarks in both layouts: a few
