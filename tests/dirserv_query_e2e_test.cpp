@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dirserv/tests/wp_fixture.h"
+#include "host/bbs_host.h"
 
 namespace {
 
@@ -254,12 +255,19 @@ TEST_F(QueryE2eTest, NothingTakenFromInputCanEndALine) {
                    "SP WP < K1XYZ\nSP\r\nquery\r\nR:950615/0100Z @:W1BBS\n/EX.MA\r\nK1AA\nX\r\n");
   useStations({{"K1AA", "W1\r\nBBS", "Al\x1a", "0\n", "Boston\r"}});
   runQuietly();
-  EXPECT_EQ(reply(),
-            "SP K1XYZ SP @ W1BBS /EX < F6FBB\r\n"
-            "WP Reply\r\n"
-            "DIRSERV 1.7 - WP server for the BBS\r\n"
-            "*** K1AA X not found.\r\n" +
-                kTail);
+  // Where the host's BBS ends lines with a bare LF too (host::bareLfEndsLine),
+  // the same bytes are seven lines.
+  EXPECT_EQ(reply(), host::bareLfEndsLine() ? "SP K1XYZ @  < F6FBB\r\n"
+                                       "WP Reply\r\n"
+                                       "DIRSERV 1.7 - WP server for the BBS\r\n"
+                                       "*** QUERY not found.\r\n"
+                                       "*** /EX.MA not found.\r\n"
+                                       "On 950615 K1AA @ W1  BBS zip 0  Al  Boston \r\n"
+                                       "*** X not found.\r\n" + kTail
+                                     : "SP K1XYZ SP @ W1BBS /EX < F6FBB\r\n"
+                                       "WP Reply\r\n"
+                                       "DIRSERV 1.7 - WP server for the BBS\r\n"
+                                       "*** K1AA X not found.\r\n" + kTail);
   qtest::writeFile(importPath_, "");
   writeMessage("K1AA\r\n");
   runQuietly();

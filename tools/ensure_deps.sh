@@ -24,6 +24,12 @@ for extra in "$@"; do
       else
         missing="$missing libclang-rt-dev"
       fi ;;
+    # The Linux BBS, for the test against it (tests/linux_bbs/).
+    fbb)
+      { [ -x /usr/sbin/xfbbd ] && [ -d /etc/ax25/fbb ]; } || missing="$missing fbb"
+      found=""
+      for lib in /usr/lib/libax25.so.? /usr/lib/*/libax25.so.?; do [ -e "$lib" ] && found=1; done
+      [ -n "$found" ] || missing="$missing libax25" ;;
   esac
 done
 [ -z "$missing" ] && exit 0
