@@ -42,9 +42,7 @@ std::string nextConfigurationLine(host::TextFile& file, const std::string& name,
     bool atEnd = false;
     check(host::textAtEnd(file, atEnd), name);
     if (atEnd) {
-      host::consoleErr(host::format("DIRSERV: %s ends before configuration line %d (%s)\n", name.c_str(), number,
-                                    lineName(number)));
-      host::exitProcess(host::kReadFault);
+      stopOnShortConfiguration(name, host::format("(ends before configuration line %d, %s)", number, lineName(number)));
     }
     check(host::readLine(file, line), name);
     if (!line.empty() && line[0] != '#') return line;
@@ -96,8 +94,7 @@ void readBbsConf(host::TextFile& file, const std::string& name) {
   check(host::closeText(file), name);
   for (const BbsConfKey& k : keys) {
     if (k.seen) continue;
-    host::consoleErr(host::format("DIRSERV: %s has no \"%s =\" line\n", name.c_str(), k.key));
-    host::exitProcess(host::kReadFault);
+    stopOnShortConfiguration(name, host::format("(has no \"%s =\" line)", k.key));
   }
   ServerState& s = server();
   s.bbsCallsign = keys[0].value.substr(0, keys[0].value.find('.'));
