@@ -20,7 +20,7 @@ bench_setup() {
   build=$(cd "$1" && pwd -P)
   bin=$build/bin
   data=$build/bench-data
-  for program in wpgen ndxbuild runstat; do
+  for program in wpgen ndxbuild runstat storestat; do
     if [ ! -x "$bin/$program" ]; then
       printf 'bench: %s is missing; build first (make build)\n' "$bin/$program" >&2
       return 2

@@ -12,6 +12,8 @@
 #   - ndxbuild under 4 x the cat time,
 #   - peak memory under 64 MB,
 #   - time(1,000,000) / time(100,000) at most 12 (no worse than about linear).
+# It also prints, from one run on 1,000,000 stations (bench/storestat.cpp),
+# the block store's blocks in each medium and the run's time by stage.
 # Last it runs the server's query benchmark, bench/query_bench.sh.
 #
 # Exit status: 0 when every target is met, 1 when one is missed, 2 when the
@@ -63,6 +65,18 @@ bench_size 100000
 ndx_small=$ndx_s
 bench_size 1000000
 ndx_large=$ndx_s cat_large=$cat_s peak_large=$peak_kb
+
+# One more run on 1,000,000 stations, in storestat's process: where the block
+# store held its blocks, and how the run's time splits between its stages.
+store=$("$bin/storestat" "$dir") || {
+  printf 'bench: storestat failed on %s\n' "$dir" >&2
+  exit 2
+}
+printf '\nBlock store on 1,000,000 stations: %s blocks: %s in the working space, %s in extended memory (%s MB), %s on disk\n' \
+  "$(field blocks "$store")" "$(field working "$store")" "$(field extended "$store")" \
+  "$(field extended_mb "$store")" "$(field disk "$store")"
+printf 'One run by stage: reading %s ms, sorting and writing %s ms, closing and ending %s ms\n' \
+  "$(field reading_ms "$store")" "$(field sorting_ms "$store")" "$(field closing_ms "$store")"
 
 # check LABEL VALUE-TEXT OK(0/1)
 failed=0

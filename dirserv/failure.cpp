@@ -20,16 +20,31 @@ const char* describeError(int dosError) {
   }
 }
 
-void stopOnFailure(int dosError, const std::string& file) {
-  // The name comes from init.srv or the command line and may hold any byte;
-  // control bytes and DEL show as "?", so that the report stays one line.
+namespace {
+
+// The name comes from init.srv or the command line and may hold any byte;
+// control bytes and DEL show as "?", so that the report stays one line.
+std::string shownName(const std::string& file) {
   std::string shown = file;
   for (char& c : shown) {
     unsigned char b = static_cast<unsigned char>(c);
     if (b < 32 || b == 127) c = '?';
   }
-  host::consoleErr(host::format("DIRSERV: error %d (%s): %s\n", dosError, describeError(dosError), shown.c_str()));
+  return shown;
+}
+
+}  // namespace
+
+void stopOnFailure(int dosError, const std::string& file) {
+  host::consoleErr(
+      host::format("DIRSERV: error %d (%s): %s\n", dosError, describeError(dosError), shownName(file).c_str()));
   host::exitProcess(dosError);
+}
+
+void stopOnShortConfiguration(const std::string& file, const std::string& lack) {
+  host::consoleErr(host::format("DIRSERV: error %d (%s): %s %s\n", host::kReadFault, describeError(host::kReadFault),
+                                shownName(file).c_str(), lack.c_str()));
+  host::exitProcess(host::kReadFault);
 }
 
 }  // namespace dirserv

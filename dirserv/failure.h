@@ -8,6 +8,9 @@
 namespace dirserv {
 
 [[noreturn]] void stopOnFailure(int dosError, const std::string& file);
+// The same report for a configuration file read whole that lacks what the
+// server needs: a failed read (100), the file, then what it lacks.
+[[noreturn]] void stopOnShortConfiguration(const std::string& file, const std::string& lack);
 
 // Stops when `dosError` is not 0.
 inline void check(int dosError, const std::string& file) {

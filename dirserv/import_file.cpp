@@ -50,7 +50,7 @@ void putBack(Append& a) {
   std::string path = a.file.path;
   if (a.created) {
     if (host::isOpen(a.file)) host::closeFile(a.file);
-    host::deleteHostFile(path);
+    host::deleteCreatedFile(path);
     return;
   }
   if (a.changed && (host::isOpen(a.file) || host::openHostFile(a.file, path, host::Access::kReadWrite) == host::kOk)) {

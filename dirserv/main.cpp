@@ -1,4 +1,8 @@
 #include "dirserv/dirserv.h"
 #include "host/console.h"
+#include "host/process.h"
 
-int main(int argc, char** argv) { host::exitProcess(dirserv::runDirserv(argc, argv)); }
+int main(int argc, char** argv) {
+  host::prepareProcess();
+  host::exitProcess(dirserv::runDirserv(argc, argv));
+}

@@ -30,12 +30,13 @@ struct IndexEntry {
 inline uint64_t keyBits(const unsigned char* callsign) {
   uint64_t v = 0;
   for (size_t i = 0; i < kKeySize; ++i) v |= uint64_t{callsign[i]} << (8 * i);
-  constexpr uint64_t kLows = 0x010101010101, kHighs = 0x808080808080, kAll = 0xFFFFFFFFFFFF;
-  // The lowest set bit of `zeros` marks the first NUL byte exactly.
+  constexpr uint64_t kLows = 0x010101010101, kHighs = 0x808080808080;
+  // The lowest set bit of `zeros` marks the first NUL byte exactly. With no
+  // NUL it is none, and (0 >> 7) - 1 keeps every byte: no branch, which the
+  // builder's mix of six-character and shorter callsigns would mispredict.
   uint64_t zeros = (v - kLows) & ~v & kHighs;
   uint64_t firstZero = zeros & (~zeros + 1);
-  uint64_t keep = zeros != 0 ? (firstZero >> 7) - 1 : kAll;
-  return v & keep;
+  return v & ((firstZero >> 7) - 1);
 }
 
 // The key of a callsign field: its first six bytes, cut at the first NUL and

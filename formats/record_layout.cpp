@@ -32,12 +32,24 @@ bool recordsFit(const unsigned char* head, size_t size, size_t recordSize, size_
   return good * 10 >= records * 9;
 }
 
+const RecordLayout* layoutOfWholeRecords(size_t size, bool updates) {
+  if (size >= kLayoutSampleBytes) return nullptr;  // not all of it seen
+  auto width = [updates](const RecordLayout& l) { return updates ? l.update.recordSize : l.database.recordSize; };
+  const bool whole194 = size % width(kLayout194) == 0;
+  const bool whole202 = size % width(kLayout202) == 0;
+  if (whole194 == whole202) return nullptr;
+  return whole194 ? &kLayout194 : &kLayout202;
+}
+
 const RecordLayout& chooseLayout(const unsigned char* head, size_t size, size_t ownTimeWidth, bool fromDatabase) {
   if (!fromDatabase) return layoutOfTimeWidth(ownTimeWidth);
   bool fits194 = databaseFits(head, size, kLayout194.database);
   bool fits202 = databaseFits(head, size, kLayout202.database);
   if (fits194 && !fits202) return kLayout194;
   if (fits202 && !fits194) return kLayout202;
+  if (fits194 && fits202) {
+    if (const RecordLayout* whole = layoutOfWholeRecords(size, false)) return *whole;
+  }
   return layoutOfTimeWidth(ownTimeWidth);
 }
 

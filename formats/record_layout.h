@@ -87,9 +87,18 @@ inline bool databaseFits(const unsigned char* head, size_t size, const WpLayout&
   return recordsFit(head, size, layout.recordSize, layout.callsignOffset);
 }
 
+// A small file fits both layouts whenever its first record or two do (two
+// 194-byte records read at 202 bytes show record 0 alone). When all of it was
+// seen (its `size` is under kLayoutSampleBytes, which every reader of the
+// first records takes in one piece) and it is a whole number of records of one
+// layout only, that layout; else null. `updates` takes the fbb.wp sizes.
+const RecordLayout* layoutOfWholeRecords(size_t size, bool updates);
+
 // The layout of the wp.sys that begins with `head` (its first `size` bytes,
-// up to kLayoutSampleBytes of them are looked at): the one layout it fits,
-// or, when it fits both or neither or is empty, the layout of `ownTimeWidth`.
+// up to kLayoutSampleBytes of them are looked at): the one layout it fits;
+// when it fits both, is smaller than kLayoutSampleBytes and is a whole number
+// of records of one width only, that one; else (both or neither fit, or it is
+// empty) the layout of `ownTimeWidth`.
 // Without `fromDatabase` (a host whose BBS has one layout only) the layout of
 // `ownTimeWidth`, whatever the records hold.
 const RecordLayout& chooseLayout(const unsigned char* head, size_t size, size_t ownTimeWidth,

@@ -255,13 +255,15 @@ void restoreOutputs() {
 std::string messageOf(const uint8_t* data, size_t size, const std::string& subject) {
   const char* bytes = reinterpret_cast<const char*>(data);
   std::string input(bytes, size);
-  size_t cr = input.find('\r');
-  std::string header = input.substr(0, cr);
+  // The header ends at a CR or an LF, so that it stays one line whether or
+  // not the host takes a bare LF as a line end.
+  size_t end = input.find_first_of("\r\n");
+  std::string header = input.substr(0, end);
   header.erase(std::remove(header.begin(), header.end(), '\x1a'), header.end());
   std::string body;
-  if (cr != std::string::npos) {
-    size_t from = cr + 1;
-    if (from < input.size() && input[from] == '\n') ++from;
+  if (end != std::string::npos) {
+    size_t from = end + 1;
+    if (input[end] == '\r' && from < input.size() && input[from] == '\n') ++from;
     body = input.substr(from);
   }
   return header + "\r\n" + subject + "\r\n" + body;

@@ -62,9 +62,22 @@ void removeHostFile(const std::string& hostPath);
 // Deletes a closed file, through the fault seam (FileOperation::kDelete):
 // 0, kFileNotFound when it is gone already, or the DOS number.
 int deleteHostFile(const std::string& hostPath);
+// Deletes a closed file this run created, as deleteHostFile does: the file
+// itself, also when its path named it through a symbolic link (the create
+// made the link's target), which then stays as it was.
+int deleteCreatedFile(const std::string& hostPath);
 // How many seconds before now the file was last written, by the host's clock
 // (negative for a time ahead of it); kFileNotFound when it is not there.
 int fileAgeSeconds(const std::string& hostPath, int64_t& seconds);
+
+// For replacing a file by renaming a new one over it. The file a path names
+// when its last component is a symbolic link (followed to the end; relative
+// targets taken from the link's folder), so that the link stays and the file
+// it points to is replaced; the path itself otherwise.
+std::string linkTargetPath(const std::string& hostPath);
+// Gives the open file the owner, group and permission bits of the file at
+// `model`, when that exists; whatever the process may not change is skipped.
+void takeOwnerAndMode(File& f, const std::string& model);
 
 // Test seam: closes every file of this layer that is still open, as the end of
 // the process would, for tests that run a program's code in-process and end

@@ -1,5 +1,6 @@
 #include "host/text_file.h"
 
+#include "host/bbs_host.h"
 #include "host/dos_error.h"
 
 namespace host {
@@ -36,6 +37,7 @@ int peek(TextFile& t, int& c) {
 int openText(TextFile& t, std::string_view dosPath) {
   t.position = t.length = 0;
   t.drained = false;
+  t.bareLfEnds = bareLfEndsLine();
   return openFile(t.file, dosPath, Access::kRead);
 }
 
@@ -61,6 +63,7 @@ int readLine(TextFile& t, std::string& line) {
       if (c == kLf) ++t.position;
       return kOk;
     }
+    if (c == kLf && t.bareLfEnds) return kOk;
     if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
   }
 }

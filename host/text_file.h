@@ -1,7 +1,8 @@
 #pragma once
 // Text files read line by line, as the BBS writes them: a line ends at a CR and
 // an LF right after the CR belongs to that end; an LF elsewhere is an ordinary
-// character; a byte 26 ends the text like the end of the file; a line longer
+// character where the host's BBS ends lines only with CR, and ends a line where
+// it also writes bare LF (host::bareLfEndsLine); a byte 26 ends the text like the end of the file; a line longer
 // than 255 characters is cut to its first 255 and the rest of it skipped;
 // reading past the end gives empty lines.
 #include <cstddef>
@@ -20,6 +21,7 @@ struct TextFile {
   size_t position = 0;
   size_t length = 0;
   bool drained = false;  // the underlying file has given its last byte
+  bool bareLfEnds = false;  // host::bareLfEndsLine(), taken once at open
 };
 
 // Opens the file for reading; 0 or a DOS error.

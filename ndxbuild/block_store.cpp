@@ -1,6 +1,7 @@
 #include "ndxbuild/block_store.h"
 
-#include <new>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/file.h"
 
@@ -9,26 +10,53 @@ namespace {
 
 struct Store {
   bool started = false;
-  bool diskAllowed = false;  // blocks may go to a swap file
-  std::string swapDirectory = ".";
+  bool extendedAllowed = false;  // blocks may go to extended memory
+  bool diskAllowed = false;      // blocks may go to a swap file
   unsigned char* working = nullptr;
   uint64_t workingBytes = 0;
   uint32_t blockSize = 0;   // fixed by the first allocate
   uint32_t frames = 0;      // whole blocks the working space holds
-  uint32_t window = 0;      // frames of the window (all of them without a swap file)
+  uint32_t window = 0;      // frames of the window (all of them without another medium)
   uint32_t windowBase = 1;  // the handle in the window's first frame
   uint32_t blocks = 0;      // handles given out
+  // Stretch k holds handles k * window + 1 to (k + 1) * window. The first
+  // `extendedStretches` are in extended memory; those behind them on disk,
+  // the first of them at offset 0.
+  unsigned char** stretches = nullptr;
+  uint32_t extendedStretches = 0;
+  uint32_t stretchCapacity = 0;
+  uint64_t extendedBytes = 0;
+  uint64_t extendedBudget = 0;
+  bool extendedRefused = false;  // it failed once: the rest goes to disk
   host::File swap;
   uint32_t staged = 0;      // the older block in the last frame, 0 for none
   bool stagedDirty = false;
 };
 
 Store store;
+std::string swapDirectory = ".";
+uint64_t extendedBudget = kExtendedBudget;
+StoreAllocator allocator = nullptr;
+BlockStoreStats lastRun{};
+
+void* take(size_t bytes) { return allocator != nullptr ? allocator(bytes) : std::malloc(bytes); }
 
 bool swapping() { return host::isOpen(store.swap); }
 unsigned char* frame(uint32_t index) { return store.working + uint64_t{index} * store.blockSize; }
-int64_t swapOffset(uint32_t handle) { return int64_t{handle - 1} * store.blockSize; }
 bool inWindow(uint32_t handle) { return handle >= store.windowBase && handle - store.windowBase < store.window; }
+uint32_t stretchOf(uint32_t handle) { return (handle - 1) / store.window; }
+uint64_t stretchBytes() { return uint64_t{store.window} * store.blockSize; }
+
+// Where an older block lies in extended memory; null when it is on disk.
+unsigned char* extendedBlock(uint32_t handle) {
+  uint32_t k = stretchOf(handle);
+  if (k >= store.extendedStretches) return nullptr;
+  return store.stretches[k] + uint64_t{(handle - 1) % store.window} * store.blockSize;
+}
+
+int64_t swapOffset(uint32_t handle) {
+  return int64_t{handle - 1 - store.extendedStretches * store.window} * store.blockSize;
+}
 
 bool writeBackStaged() {
   if (store.staged == 0 || !store.stagedDirty) return true;
@@ -39,38 +67,78 @@ bool writeBackStaged() {
   return true;
 }
 
-// Writes the window's blocks to the swap file and starts it afresh at `base`.
-bool moveWindow(uint32_t base) {
-  uint32_t used = store.blocks - store.windowBase + 1;
-  if (used > store.window) used = store.window;
-  if (host::writeAt(store.swap, swapOffset(store.windowBase), frame(0), uint64_t{used} * store.blockSize) !=
-      host::kOk) {
+// Copies the full window into a new stretch of extended memory; false when
+// the medium is not allowed, its budget is spent or the memory cannot be had.
+bool windowToExtended() {
+  if (!store.extendedAllowed || store.extendedRefused) return false;
+  if (store.extendedBytes + stretchBytes() > store.extendedBudget) {
+    store.extendedRefused = true;
     return false;
+  }
+  if (store.extendedStretches == store.stretchCapacity) {
+    uint32_t capacity = store.stretchCapacity == 0 ? 64 : store.stretchCapacity * 2;
+    auto* grown = static_cast<unsigned char**>(take(sizeof(unsigned char*) * capacity));
+    if (grown == nullptr) {
+      store.extendedRefused = true;
+      return false;
+    }
+    if (store.extendedStretches > 0) std::memcpy(grown, store.stretches, sizeof(unsigned char*) * store.extendedStretches);
+    std::free(store.stretches);
+    store.stretches = grown;
+    store.stretchCapacity = capacity;
+  }
+  auto* stretch = static_cast<unsigned char*>(take(stretchBytes()));
+  if (stretch == nullptr) {
+    store.extendedRefused = true;
+    return false;
+  }
+  std::memcpy(stretch, frame(0), stretchBytes());
+  store.stretches[store.extendedStretches++] = stretch;
+  store.extendedBytes += stretchBytes();
+  return true;
+}
+
+// Makes the swap file when the first block needs it, so a database whose
+// blocks fit in memory never needs the folder to be writable.
+bool openSwap() {
+  if (swapping()) return true;
+  return host::createScratchFile(store.swap, swapDirectory, "NDXBUILD", ".SWP") == host::kOk;
+}
+
+// The full window leaves the working space, to extended memory or else to
+// the disk, and starts afresh at `base`.
+bool moveWindow(uint32_t base) {
+  if (!windowToExtended()) {
+    if (!store.diskAllowed || !openSwap() ||
+        host::writeAt(store.swap, swapOffset(store.windowBase), frame(0), stretchBytes()) != host::kOk) {
+      return false;
+    }
   }
   store.windowBase = base;
   return true;
 }
 
-// Makes the swap file when the first block must leave the working space, so
-// a database whose blocks fit in memory never needs the folder to be writable.
-bool openSwap() {
-  if (swapping()) return true;
-  return host::createScratchFile(store.swap, store.swapDirectory, "NDXBUILD", ".SWP") == host::kOk;
+void releaseMemory() {
+  for (uint32_t k = 0; k < store.extendedStretches; ++k) std::free(store.stretches[k]);
+  std::free(store.stretches);
+  std::free(store.working);
 }
 
 }  // namespace
 
-void setSwapDirectory(const std::string& hostDirectory) { store.swapDirectory = hostDirectory; }
+void setSwapDirectory(const std::string& hostDirectory) { swapDirectory = hostDirectory; }
+void setExtendedBudget(uint64_t bytes) { extendedBudget = bytes; }
+void setStoreAllocator(StoreAllocator a) { allocator = a; }
 
 bool start(unsigned minParagraphs, unsigned maxParagraphs, unsigned mediaMask) {
   if (store.started || maxParagraphs < minParagraphs) return false;
-  std::string directory = store.swapDirectory;
   store = Store{};
-  store.swapDirectory = directory;
+  store.extendedAllowed = (mediaMask & kMediaExtended) != 0;
   store.diskAllowed = (mediaMask & kMediaDisk) != 0;
+  store.extendedBudget = extendedBudget;
   store.workingBytes = uint64_t{maxParagraphs} * 16;
   if (store.workingBytes > 0) {
-    store.working = new (std::nothrow) unsigned char[store.workingBytes];
+    store.working = static_cast<unsigned char*>(take(store.workingBytes));
     if (store.working == nullptr) return false;
   }
   store.started = true;
@@ -82,14 +150,14 @@ uint32_t allocate(uint32_t size) {
   if (store.blockSize == 0) {
     store.blockSize = size;
     store.frames = static_cast<uint32_t>(store.workingBytes / size);
-    // With a swap file one frame is kept for older blocks worked on.
-    store.window = store.diskAllowed ? (store.frames > 0 ? store.frames - 1 : 0) : store.frames;
+    // With a medium beyond the working space one frame is kept for older
+    // blocks worked on.
+    bool beyond = store.extendedAllowed || store.diskAllowed;
+    store.window = beyond ? (store.frames > 0 ? store.frames - 1 : 0) : store.frames;
   }
   if (size != store.blockSize || store.blocks == UINT32_MAX || store.window == 0) return 0;
   uint32_t handle = store.blocks + 1;
-  if (!inWindow(handle)) {
-    if (!store.diskAllowed || !openSwap() || !moveWindow(handle)) return 0;
-  }
+  if (!inWindow(handle) && !moveWindow(handle)) return 0;
   store.blocks = handle;
   return handle;
 }
@@ -97,6 +165,8 @@ uint32_t allocate(uint32_t size) {
 unsigned char* load(uint32_t handle, bool forWriting) {
   if (!store.started || handle == 0 || handle > store.blocks) return nullptr;
   if (inWindow(handle)) return frame(handle - store.windowBase);
+  // A block in extended memory is worked on where it lies.
+  if (unsigned char* home = extendedBlock(handle)) return home;
   if (handle != store.staged) {
     if (!writeBackStaged()) return nullptr;
     store.staged = 0;
@@ -113,15 +183,28 @@ unsigned char* load(uint32_t handle, bool forWriting) {
 
 void end() {
   if (!store.started) return;
+  lastRun = blockStoreStats();
   if (swapping()) host::closeFile(store.swap);
-  delete[] store.working;
-  std::string directory = store.swapDirectory;
+  releaseMemory();
   store = Store{};
-  store.swapDirectory = directory;
 }
 
 BlockStoreStats blockStoreStats() {
-  return BlockStoreStats{store.started, store.blocks, store.window, store.workingBytes, swapping()};
+  BlockStoreStats s{};
+  s.started = store.started;
+  s.blocks = store.blocks;
+  uint32_t older = store.windowBase - 1;  // the handles that left the working space
+  s.workingBlocks = store.blocks - older;
+  uint32_t extended = store.extendedStretches * store.window;
+  s.extendedBlocks = extended < older ? extended : older;
+  s.diskBlocks = older - s.extendedBlocks;
+  s.windowFrames = store.window;
+  s.workingBytes = store.workingBytes;
+  s.extendedBytes = store.extendedBytes;
+  s.swapOpen = swapping();
+  return s;
 }
+
+BlockStoreStats lastRunStats() { return lastRun; }
 
 }  // namespace ndxbuild

@@ -82,16 +82,22 @@ inline void append(LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
   if (++bucket.count == kBucketCapacity) spill(bucket);
 }
 
+// Kept out of line, so that the routing of every record stays small enough
+// to be inlined into the reading loop.
+[[gnu::noinline]] void reportMisfit(uint64_t bits) {
+  char text[formats::kKeySize + 1] = {};
+  for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(bits >> (8 * i));
+  host::consoleOut(host::format("%6.6s does not fit\n", text));
+}
+
 // The first byte, upper-cased, picks the bucket: up to '9' as a signed byte
 // (so 0x80 and up too) the '0' bucket, a letter its letter's bucket.
-bool routeKey(uint64_t bits, int32_t recordNumber) {
+inline bool routeKey(uint64_t bits, int32_t recordNumber) {
   if (LetterBucket* bucket = byFirstByte[bits & 0xFF]) {
     append(*bucket, bits, recordNumber);
     return true;
   }
-  char text[formats::kKeySize + 1] = {};
-  for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(bits >> (8 * i));
-  host::consoleOut(host::format("%6.6s does not fit\n", text));
+  reportMisfit(bits);
   return false;
 }
 

@@ -22,7 +22,7 @@ struct LetterBucket {
   uint16_t letter = 0;     // '0' or 'A'..'Z'
   int16_t count = 0;       // slots in use, 0 to 199 between operations
   LetterBucket* next = nullptr;
-  int32_t routed = 0;      // entries received in all, so the sort can size its list once
+  int32_t routed = 0;      // entries received in all, so the sort can size its list at once
 };
 
 // The first bucket of the chain ('0'); null before createBuckets.

@@ -1,4 +1,8 @@
 #include "host/console.h"
+#include "host/process.h"
 #include "ndxbuild/ndxbuild.h"
 
-int main(int argc, char** argv) { host::exitProcess(ndxbuild::runNdxbuild(argc, argv)); }
+int main(int argc, char** argv) {
+  host::prepareProcess();
+  host::exitProcess(ndxbuild::runNdxbuild(argc, argv));
+}

@@ -1,9 +1,9 @@
 #include "ndxbuild/sort_emit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "host/console.h"
 #include "ndxbuild/block_store.h"
@@ -32,11 +32,24 @@ constexpr size_t kRadixThreshold = 2048;
 // radix counts of the list's keys, counted as the entries arrive so the sort
 // needs no pass of its own for them. 32-bit counts keep a pass's table at
 // half the first-level cache: a bucket holds one entry per record, far fewer
-// than 2^32.
-std::vector<SortNode> sortedList;
-std::unique_ptr<SortNode[]> scratch;
+// than 2^32. The list and the scratch grow with realloc, which moves a large
+// block's pages instead of copying them and faulting fresh ones in.
+SortNode* sortedList = nullptr;
+size_t listSize = 0;
+size_t listCapacity = 0;
+SortNode* scratch = nullptr;
 size_t scratchSize = 0;
 uint32_t counts[kDigits][kRadix];
+size_t sortMemoryLimit = SIZE_MAX;
+
+// Grows `nodes` to hold `n`; a failure is out of memory, as for any allocation.
+void growTo(SortNode*& nodes, size_t& capacity, size_t n) {
+  if (capacity >= n) return;
+  void* grown = n <= SIZE_MAX / sizeof(SortNode) ? std::realloc(nodes, n * sizeof(SortNode)) : nullptr;
+  if (grown == nullptr) failOutOfMemory();
+  nodes = static_cast<SortNode*>(grown);
+  capacity = n;
+}
 
 size_t digit(uint64_t key, int d) { return static_cast<size_t>(key >> (d * kDigitBits)) & (kRadix - 1); }
 
@@ -46,15 +59,16 @@ uint64_t keyNumber(const unsigned char* key) {
   return v;
 }
 
-void insertOne(uint64_t key, int32_t recordNumber) {
-  sortedList.push_back(SortNode{key, recordNumber});
-  for (int d = 0; d < kDigits; ++d) ++counts[d][digit(key, d)];
+// Room in the list for `more` nodes behind those it holds; a whole run or
+// block at a time, so that adding a node takes no test.
+void makeRoom(size_t more) {
+  if (listCapacity - listSize < more) growTo(sortedList, listCapacity, std::max(listSize + more, listCapacity * 2));
 }
 
-void reserveScratch(size_t n) {
-  if (scratchSize >= n) return;
-  scratch.reset(new SortNode[n]);
-  scratchSize = n;
+// Adds a node; the room was made.
+void insertOne(uint64_t key, int32_t recordNumber) {
+  sortedList[listSize++] = SortNode{key, recordNumber};
+  for (int d = 0; d < kDigits; ++d) ++counts[d][digit(key, d)];
 }
 
 // Orders the list by key, keeping insertion order among equal keys, and
@@ -62,14 +76,14 @@ void reserveScratch(size_t n) {
 // scratch): an LSD radix sort, each pass a stable counting sort; passes whose
 // digit is the same in every key are skipped.
 const SortNode* sortStably() {
-  size_t n = sortedList.size();
-  SortNode* from = sortedList.data();
+  size_t n = listSize;
+  SortNode* from = sortedList;
   if (n < kRadixThreshold) {
     std::stable_sort(from, from + n, [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
     return from;
   }
-  reserveScratch(n);
-  SortNode* to = scratch.get();
+  growTo(scratch, scratchSize, n);
+  SortNode* to = scratch;
   for (int d = 0; d < kDigits; ++d) {
     uint32_t* count = counts[d];
     if (count[digit(from[0].key, d)] == n) continue;
@@ -87,51 +101,73 @@ const SortNode* sortStably() {
 
 // Empties the list for the next bucket.
 void clearList() {
-  sortedList.clear();
+  listSize = 0;
   std::memset(counts, 0, sizeof counts);
+}
+
+// Takes the list's and the scratch's memory for a bucket of `entries` when
+// its turn comes, and only when it is larger than what is held: grown entry
+// by entry they would be moved again and again, and taken for the largest
+// bucket at the start, a failure would come before the Sorting lines of the
+// buckets that do fit.
+void reserveForBucket(size_t entries) {
+  size_t listNodes = std::max(listCapacity, entries);
+  size_t scratchNodes = entries >= kRadixThreshold ? std::max(scratchSize, entries) : scratchSize;
+  if ((listNodes + scratchNodes) > sortMemoryLimit / sizeof(SortNode)) failOutOfMemory();
+  growTo(sortedList, listCapacity, entries);
+  if (entries >= kRadixThreshold) growTo(scratch, scratchSize, entries);
 }
 
 }  // namespace
 
 void insertRun(const formats::IndexEntry* entries, int16_t count) {
+  if (count <= 0) return;
+  makeRoom(static_cast<size_t>(count));
   for (int16_t i = 0; i < count; ++i) insertOne(keyNumber(entries[i].key), entries[i].recordNumber);
 }
 
 int32_t writeList() {
   const SortNode* nodes = sortStably();
-  size_t n = sortedList.size();
+  size_t n = listSize;
   int32_t written = 0;
-  unsigned char bytes[formats::kIndexEntrySize];
+  uint64_t previous = 0;
+  // The entries are made where the transfer buffer collects them.
+  size_t fit = 0;
+  size_t made = 0;
+  unsigned char* out = nullptr;
   for (size_t i = 0; i < n; ++i) {
     uint64_t key = nodes[i].key;
-    if (i > 0 && key == nodes[i - 1].key) continue;  // the first inserted of a key wins
+    if (i > 0 && key == previous) continue;  // the first inserted of a key wins
+    previous = key;
+    if (made == fit) {
+      entriesMade(made);
+      made = 0;
+      out = entryRoom(fit);
+    }
+    unsigned char* bytes = out + made * formats::kIndexEntrySize;
     for (size_t b = formats::kKeySize; b-- > 0;) {
       bytes[b] = static_cast<unsigned char>(key);
       key >>= 8;
     }
     formats::encodeInt32(bytes + formats::kKeySize, nodes[i].recordNumber);
-    writeBytes(bytes, sizeof bytes);
+    ++made;
     ++written;
   }
+  entriesMade(made);
   clearList();
   return written;
 }
 
 void discardList() { clearList(); }
 
+void setSortMemoryLimit(size_t bytes) { sortMemoryLimit = bytes; }
+
 void sortAndWriteIndex() {
-  // One allocation of the list and its scratch for the largest bucket: grown
-  // step by step they would be copied and their memory faulted in again.
-  size_t largest = 0;
-  for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
-    largest = std::max(largest, static_cast<size_t>(bucket->routed));
-  }
-  sortedList.reserve(largest);
-  if (largest >= kRadixThreshold) reserveScratch(largest);
   long total = 0;
   for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
     char letter = static_cast<char>(bucket->letter);
     host::consoleOut(host::format("\nSorting %c", letter));
+    reserveForBucket(static_cast<size_t>(bucket->routed));
     long progress = bucket->count;
     insertRun(bucket->entries, bucket->count);
     printSortingLine(letter, progress);
@@ -139,6 +175,7 @@ void sortAndWriteIndex() {
       const unsigned char* block = load(bucket->spillHead, false);
       if (block == nullptr) failBlockLoad();
       bucket->spillHead = static_cast<uint32_t>(formats::decodeInt32(block + kSpillEntriesBytes));
+      makeRoom(kBucketCapacity);
       for (int i = 0; i < kBucketCapacity; ++i) {
         const unsigned char* e = block + size_t(i) * formats::kIndexEntrySize;
         insertOne(keyNumber(e), formats::decodeInt32(e + formats::kKeySize));

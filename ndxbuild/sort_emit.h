@@ -8,6 +8,7 @@
 // collecting the entries in that order and sorting them stably (a radix sort
 // on the 48-bit key), which gives the same file as inserting them one by one
 // into an ordered list, without the n² walk.
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/index_entry.h"
@@ -23,5 +24,11 @@ void insertRun(const formats::IndexEntry* entries, int16_t count);
 int32_t writeList();
 // Empties the list without writing it; for resetBuilder.
 void discardList();
+
+// Test seam: the most memory the sort's list and scratch may hold together;
+// a bucket that needs more is refused it as a failed allocation would be
+// (out of memory). SIZE_MAX, the default, sets no limit. The program never
+// calls it.
+void setSortMemoryLimit(size_t bytes);
 
 }  // namespace ndxbuild

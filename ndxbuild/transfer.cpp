@@ -57,7 +57,9 @@ bool readRecord(unsigned char* destination, size_t length) {
 void closeInput() { host::closeFile(input); }
 
 void openOutput(const std::string& path) {
-  outputHostPath = host::hostPath(path);
+  // An index that is a symbolic link keeps it: the file it points to is the
+  // one replaced, from a temporary file in that file's folder.
+  outputHostPath = host::linkTargetPath(host::hostPath(path));
   tempHostPath = outputHostPath + ".tmp";
   // The rename would replace an index we may not write, or fail only at the
   // end on a folder of that name: an index that exists must open for writing,
@@ -71,6 +73,9 @@ void openOutput(const std::string& path) {
     host::consoleOut(host::format("Unable to open %s for writing\n", path.c_str()));
     failFileAccess();
   }
+  // The new index takes the old one's owner, group and mode, so that a run as
+  // another user (root, say) leaves the server an index it can still open.
+  if (existingError == host::kOk) host::takeOwnerAndMode(output, outputHostPath);
   transfer.writePosition = transfer.ioBuffer;
   transfer.bufferedBytes = 0;
 }

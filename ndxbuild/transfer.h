@@ -4,11 +4,15 @@
 // written. The input is closed before the output is created.
 //
 // The index is written to a temporary file beside it and moved over the old
-// index only once complete, so a failed run leaves the old index as it was.
+// index only once complete, so a failed run leaves the old index as it was;
+// the new index takes the old one's owner, group and mode, and an index that
+// is a symbolic link stays one, the file it points to replaced.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "formats/index_entry.h"
 
 namespace ndxbuild {
 
@@ -56,6 +60,19 @@ inline void writeBytes(const unsigned char* source, size_t length) {
   std::memcpy(transfer.writePosition, source, length);
   transfer.writePosition += length;
   transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + length);
+}
+// The same for many index entries, made in place without a call for each:
+// where the next entries go and how many whole ones fit there (after a flush
+// when none would), then how many were made there. Each entry is thus
+// collected, and the buffer flushed, just as writeBytes would.
+inline unsigned char* entryRoom(size_t& fit) {
+  if (kIoBufferSize - transfer.bufferedBytes < formats::kIndexEntrySize) flushOutput();
+  fit = (kIoBufferSize - transfer.bufferedBytes) / formats::kIndexEntrySize;
+  return transfer.writePosition;
+}
+inline void entriesMade(size_t made) {
+  transfer.writePosition += made * formats::kIndexEntrySize;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + made * formats::kIndexEntrySize);
 }
 // Flushes, closes, puts the finished index in place and releases the buffer.
 void closeOutput();

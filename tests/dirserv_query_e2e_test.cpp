@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dirserv/tests/wp_fixture.h"
+#include "host/bbs_host.h"
 #if WP_POSIX_HOST
 #include <grp.h>
 #include <sys/resource.h>
@@ -55,7 +56,7 @@ const std::vector<Station> kQStations = {
 struct RunOptions {
   bool unprivileged = false;  // as nobody, when we are root
   long openFileLimit = -1;    // RLIMIT_NOFILE
-  long fileSizeLimit = -1;    // RLIMIT_FSIZE, with SIGXFSZ ignored
+  long fileSizeLimit = -1;    // RLIMIT_FSIZE, with SIGXFSZ at its default
   std::string program;        // the server to run, when not the built one
 };
 
@@ -126,7 +127,8 @@ class QueryE2eTest : public ::testing::Test {
       if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
       ::close_range(3, ~0u, 0);  // only what the server opens itself counts against the limits
       if (options.fileSizeLimit >= 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // SIGXFSZ keeps its default: the server itself must turn it into a failed write.
+        std::signal(SIGXFSZ, SIG_DFL);
         rlim_t n = static_cast<rlim_t>(options.fileSizeLimit);
         struct rlimit rl = {n, n};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(121);
@@ -268,12 +270,19 @@ TEST_F(QueryE2eTest, NothingTakenFromInputCanEndALine) {
                    "SP WP < K1XYZ\nSP\r\nquery\r\nR:950615/0100Z @:W1BBS\n/EX.MA\r\nK1AA\nX\r\n");
   useStations({{"K1AA", "W1\r\nBBS", "Al\x1a", "0\n", "Boston\r"}});
   runQuietly();
-  EXPECT_EQ(reply(),
-            "SP K1XYZ SP @ W1BBS /EX < F6FBB\r\n"
-            "WP Reply\r\n"
-            "DIRSERV 1.7 - WP server for the BBS\r\n"
-            "*** K1AA X not found.\r\n" +
-                kTail);
+  // Where the host's BBS ends lines with a bare LF too (host::bareLfEndsLine),
+  // the same bytes are seven lines.
+  EXPECT_EQ(reply(), host::bareLfEndsLine() ? "SP K1XYZ @  < F6FBB\r\n"
+                                       "WP Reply\r\n"
+                                       "DIRSERV 1.7 - WP server for the BBS\r\n"
+                                       "*** QUERY not found.\r\n"
+                                       "*** /EX.MA not found.\r\n"
+                                       "On 950615 K1AA @ W1  BBS zip 0  Al  Boston \r\n"
+                                       "*** X not found.\r\n" + kTail
+                                     : "SP K1XYZ SP @ W1BBS /EX < F6FBB\r\n"
+                                       "WP Reply\r\n"
+                                       "DIRSERV 1.7 - WP server for the BBS\r\n"
+                                       "*** K1AA X not found.\r\n" + kTail);
   qtest::writeFile(importPath_, "");
   writeMessage("K1AA\r\n");
   runQuietly();
@@ -445,6 +454,22 @@ TEST_F(QueryE2eTest, FileSizeLimitLeavesTheImportFileAsItWas) {
   RunOptions o;
   o.fileSizeLimit = static_cast<long>(kImportBefore[2].size() + kHeadNoRoute.size() + 20);
   EXPECT_IMPORT_UNTOUCHED(run({"msg.txt"}, o), 101, "MAIL.IN");
+}
+#endif
+
+#if WP_POSIX_HOST  // symbolic links, resource limits
+TEST_F(QueryE2eTest, FailedAppendThroughADanglingLinkLeavesTheLinkAlone) {
+  // The import file is a link to a file not there yet: the create makes the
+  // link's target, and that file, not the link, is what must go again.
+  const std::string target = dir_ / "mail/elsewhere.in";
+  ASSERT_EQ(::symlink(target.c_str(), importPath_.c_str()), 0);
+  writeMessage("K1AB\r\nK1AA\r\n");
+  RunOptions o;
+  o.fileSizeLimit = 50;
+  expectFailure(run({"msg.txt"}, o), 101, "MAIL.IN");
+  EXPECT_FALSE(qtest::fileExists(target));
+  EXPECT_EQ(std::filesystem::read_symlink(importPath_), target);
+  EXPECT_FALSE(qtest::fileExists(lockPath()));
 }
 #endif
 

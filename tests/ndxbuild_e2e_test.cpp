@@ -286,44 +286,39 @@ TEST_F(NdxbuildE2E, ArgumentLength) {
 }
 
 #if WP_POSIX_HOST  // set-uid
-// A WP folder nobody may write to. A database whose blocks fit in the
-// store's working space needs no swap file: the run goes on to the index,
-// which cannot be made. A larger one finds the store full when its first
-// block must go to the swap file: out of memory. Nothing changes either way.
+// A WP folder nobody may write to. The store's blocks stay in memory, in
+// its working space for a small database and in extended memory for a
+// larger one, so neither needs a swap file: the run goes on to the index,
+// which cannot be made. Nothing changes either way.
 TEST_F(NdxbuildE2E, ReadOnlyFolder) {
   const std::string small = ndxexpect::database({"PA3ABC", "OH2XYZ", "QX1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", small));
   ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", kOldIndex));
   if (!openTreeToNobody()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder or the program";
-  ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
-  auto before = wptest::snapshot(wp);
   wptest::ChildOptions unprivileged;
   unprivileged.unprivileged = true;
 
-  std::string upToWriting;
-  for (const ndxexpect::Piece& p : ndxexpect::transcript(small, wp)) {
-    upToWriting += p.text;
-    if (p.stage == ndxexpect::Stage::kWritingHeader) break;
-  }
-  wptest::ChildResult r = run({wp}, unprivileged);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, upToWriting + "Unable to open " + outputPathShown(wp) + " for writing\n" + kFailure);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(wptest::snapshot(wp), before);
-
   // 32 full blocks of one bucket: the 32nd is the first the working space cannot hold.
-  ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
   std::vector<std::string> calls;
   for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("K%03ld", long{i}));
   const std::string large = ndxexpect::database(calls);
-  ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", large));
-  ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
-  before = wptest::snapshot(wp);
-  r = run({wp}, unprivileged);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\n\nOut of memory\n\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Writing"), std::string::npos);
-  EXPECT_EQ(wptest::snapshot(wp), before);
+  for (const std::string* db : {&small, &large}) {
+    SCOPED_TRACE(db->size());
+    ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
+    ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", *db));
+    ASSERT_EQ(::chmod(wp.c_str(), 0555), 0);
+    auto before = wptest::snapshot(wp);
+    std::string upToWriting;
+    for (const ndxexpect::Piece& p : ndxexpect::transcript(*db, wp)) {
+      upToWriting += p.text;
+      if (p.stage == ndxexpect::Stage::kWritingHeader) break;
+    }
+    wptest::ChildResult r = run({wp}, unprivileged);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, upToWriting + "Unable to open " + outputPathShown(wp) + " for writing\n" + kFailure);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(wptest::snapshot(wp), before);
+  }
   ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
 }
 #endif
@@ -361,6 +356,46 @@ TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(wptest::snapshot(wp), before);
+}
+#endif
+
+#if WP_POSIX_HOST  // owners, modes and symbolic links
+// The new index takes the place of the old one as the old one stood: with its
+// owner, group and mode (a run as root for a BBS of another user), and
+// through a symbolic link, which stays, the file it points to replaced.
+TEST_F(NdxbuildE2E, ReplacedIndexKeepsWhatTheOldOneHad) {
+  const std::string db = ndxexpect::database({"QX1ABC", "QX2BBS", "QX0ZZ"});
+  ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
+  const std::string index = wp + "/wp_sys.ndx";
+
+  if (::geteuid() == 0) {
+    ASSERT_TRUE(wptest::writeFile(index, kOldIndex));
+    ASSERT_EQ(::chown(index.c_str(), wptest::kNobody, wptest::kNoGroup), 0);
+    ASSERT_EQ(::chmod(index.c_str(), 0660), 0);
+    expectCompleteRun(db, wp, index);
+    struct stat st;
+    ASSERT_EQ(::stat(index.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, wptest::kNobody);
+    EXPECT_EQ(st.st_gid, wptest::kNoGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
+    ASSERT_EQ(::unlink(index.c_str()), 0);
+  }
+
+  const std::string store = base / "store";
+  ASSERT_EQ(::mkdir(store.c_str(), 0755), 0);
+  ASSERT_TRUE(wptest::writeFile(store + "/real.ndx", kOldIndex));
+  ASSERT_EQ(::chmod((store + "/real.ndx").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("../store/real.ndx", index.c_str()), 0);
+  expectCompleteRun(db, wp, store + "/real.ndx");
+  char target[256] = {};
+  ASSERT_GT(::readlink(index.c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "../store/real.ndx");
+  struct stat st;
+  ASSERT_EQ(::stat((store + "/real.ndx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
+  EXPECT_EQ(wptest::listFolder(store), (std::vector<std::string>{"real.ndx"}));
 }
 #endif
 

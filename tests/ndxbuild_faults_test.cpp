@@ -1,16 +1,24 @@
 // Every file operation of a whole builder run failing in turn, through the
 // host layer's fault seam, each run in a child process: the run ends with the
 // failure the stage reports, status 0, the old index byte for byte as it was and no temporary or swap file left; or,
-// for a failure the builder does not examine, it completes as usual.
+// for a failure the builder does not examine, it completes as usual. Then the
+// builder's memory refused through the seams of the block store and the sort.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/fault.h"
+#include "ndxbuild/block_store.h"
 #include "ndxbuild/ndxbuild.h"
+#include "ndxbuild/sort_emit.h"
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
 
@@ -70,6 +78,7 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
       char name[] = "ndxbuild";
       char* argv[] = {name, arg.data(), nullptr};
       ndxbuild::resetBuilder();  // a run in this process (Windows) starts afresh too
+      ndxbuild::setExtendedBudget(0);  // the store's blocks beyond its working space go to disk
       host::injectFault(n, EIO);
       int status = ndxbuild::runNdxbuild(2, argv);
       return host::fileOperationCount() < n ? kFaultNeverFired : status;
@@ -117,11 +126,180 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
     char name[] = "ndxbuild";
     char* argv[] = {name, arg.data(), nullptr};
     ndxbuild::resetBuilder();
+    ndxbuild::setExtendedBudget(0);
     host::injectFault(0, 0);
     return ndxbuild::runNdxbuild(2, argv);
   });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, complete);
+}
+
+// A run of the builder on `wp` in a child, after `prepare` has set its seams.
+wptest::ChildResult runBuilder(const std::string& wp, const std::function<void()>& prepare) {
+  return wptest::runInChild([&]() {
+    std::string arg = wp;
+    char name[] = "ndxbuild";
+    char* argv[] = {name, arg.data(), nullptr};
+    prepare();
+    return ndxbuild::runNdxbuild(2, argv);
+  });
+}
+
+constexpr uint64_t kStretch = 31 * 2004;  // the store's window of blocks
+constexpr int kMediaWrong = 43;
+
+// The console up to and including the first piece that starts with `text`.
+std::string upToPiece(const std::vector<ndxexpect::Piece>& pieces, const std::string& text) {
+  std::string s;
+  for (const ndxexpect::Piece& p : pieces) {
+    s += p.text;
+    if (p.text.rfind(text, 0) == 0) break;
+  }
+  return s;
+}
+
+class NdxbuildMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wp = base / "wp";
+    ASSERT_EQ(::mkdir(wp.c_str(), 0755), 0);
+    ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", oldIndex));
+  }
+  void useDatabase(const std::vector<std::string>& calls) {
+    db = ndxexpect::database(calls);
+    ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
+    before = wptest::snapshot(wp);
+  }
+  wptest::TempDir base;
+  std::string wp;
+  std::string db;
+  const std::string oldIndex = "an index from an earlier run";
+  std::map<std::string, std::string> before;
+};
+
+// Blocks in the working space, in extended memory and on disk, as the extended
+// budget allows: the console and the index are the same whatever holds them.
+TEST_F(NdxbuildMemory, EveryMediumGivesTheSameIndex) {
+  std::vector<std::string> calls;
+  for (long i = 0; i < 40000; ++i) calls.push_back(ndxexpect::printed(i % 5 ? "Q%ldX" : "%ld", i * 7919 % 40000));
+  useDatabase(calls);
+  const std::string console = ndxexpect::joined(ndxexpect::transcript(db, wp));
+  struct Case {
+    uint64_t budget;
+    bool extended, disk;
+  };
+  std::string inMemory;
+  for (Case c : {Case{ndxbuild::kExtendedBudget, true, false}, Case{2 * kStretch, true, true}, Case{0, false, true}}) {
+    SCOPED_TRACE(c.budget);
+    wptest::ChildResult r = wptest::runInChild([&]() {
+      std::string arg = wp;
+      char name[] = "ndxbuild";
+      char* argv[] = {name, arg.data(), nullptr};
+      ndxbuild::setExtendedBudget(c.budget);
+      int status = ndxbuild::runNdxbuild(2, argv);
+      ndxbuild::BlockStoreStats s = ndxbuild::lastRunStats();
+      bool media = s.blocks == 200 && s.workingBlocks > 0 && (s.extendedBlocks > 0) == c.extended &&
+                   (s.diskBlocks > 0) == c.disk && s.workingBlocks + s.extendedBlocks + s.diskBlocks == s.blocks;
+      return media ? status : kMediaWrong;
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, console);
+    const std::string index = wptest::readFile(wp + "/wp_sys.ndx");
+    EXPECT_EQ(index, ndxexpect::expectedIndex(db));
+    if (inMemory.empty()) inMemory = index;  // the first case holds every block in memory
+    EXPECT_EQ(index, inMemory);
+    EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
+  }
+}
+
+// Extended memory refused (its budget spent, or its allocation failing) and
+// the swap file unmakeable: no medium takes the first block that leaves the
+// working space, which is out of memory; the old index stays as it was.
+TEST_F(NdxbuildMemory, NoMediumTakesTheBlock) {
+  std::vector<std::string> calls;
+  for (long i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("QX%ld", i));
+  useDatabase(calls);
+  // Which file operation makes the swap file.
+  long swapCreate = 0;
+  {
+    wptest::ChildResult r = wptest::runInChild([&]() {
+      std::string arg = wp;
+      char name[] = "ndxbuild";
+      char* argv[] = {name, arg.data(), nullptr};
+      ndxbuild::setExtendedBudget(0);
+      host::recordOperations(true);
+      ndxbuild::runNdxbuild(2, argv);
+      const auto& ops = host::recordedOperations();
+      for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind == host::FileOperation::kCreate && ops[i].path.find(".SWP") != std::string::npos) {
+          return static_cast<int>(i + 1);
+        }
+      }
+      return 0;
+    });
+    swapCreate = r.status;
+  }
+  ASSERT_GT(swapCreate, 0);
+  ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", oldIndex));
+  before = wptest::snapshot(wp);
+  // The 6,400th record fills the 32nd block, the first that must leave.
+  const std::string expected =
+      upToPiece(ndxexpect::transcript(db, wp), "Records     6300\r") + "\n\nOut of memory\n\n";
+  static int allowed = 0;
+  const std::function<void()> refusals[] = {
+      [] { ndxbuild::setExtendedBudget(0); },
+      [] {
+        allowed = 1;  // the working space only
+        ndxbuild::setStoreAllocator([](size_t bytes) { return allowed-- > 0 ? std::malloc(bytes) : nullptr; });
+      },
+  };
+  for (const auto& refuse : refusals) {
+    wptest::ChildResult r = runBuilder(wp, [&]() {
+      refuse();
+      host::injectFault(swapCreate, EACCES);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(wptest::snapshot(wp), before);
+  }
+}
+
+// A store whose working space cannot be had cannot start: its own message and
+// status 255, nothing written.
+TEST_F(NdxbuildMemory, StoreThatCannotStart) {
+  useDatabase({"QX1ABC", "QX2ABC"});
+  wptest::ChildResult r =
+      runBuilder(wp, [] { ndxbuild::setStoreAllocator([](size_t) -> void* { return nullptr; }); });
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, ndxexpect::banner() + "Could not initialize virtual memory manager.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(wptest::snapshot(wp), before);
+}
+
+// The sort's memory is taken bucket by bucket: when a bucket's is refused,
+// the Sorting lines of the buckets before it stand before "Out of memory".
+TEST_F(NdxbuildMemory, SortRefusedAtALaterBucket) {
+  std::vector<std::string> calls;
+  const struct {
+    char letter;
+    long entries;
+  } buckets[] = {{'0', 150}, {'A', 450}, {'D', 3000}, {'Q', 9000}};
+  for (const auto& b : buckets) {
+    for (long i = 0; i < b.entries; ++i) calls.push_back(b.letter + ndxexpect::printed("X%ld", i));
+  }
+  useDatabase(calls);
+  const std::vector<ndxexpect::Piece> pieces = ndxexpect::transcript(db, wp);
+  const struct {
+    size_t limit;
+    const char* failing;
+  } cases[] = {{5000, "\nSorting A"}, {50000, "\nSorting D"}, {200000, "\nSorting Q"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing + 1);
+    wptest::ChildResult r = runBuilder(wp, [&]() { ndxbuild::setSortMemoryLimit(c.limit); });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, upToPiece(pieces, c.failing) + "\n\nOut of memory\n\n");
+    EXPECT_EQ(wptest::snapshot(wp), before);
+  }
 }
 
 }  // namespace

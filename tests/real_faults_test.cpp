@@ -66,15 +66,13 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   EXPECT_EQ(wptest::snapshot(tree / "system/wp"), wpBefore);
 }
 
-// An init.srv whose lines end in CR LF LF: each line after the first begins
-// with an LF, so the import file's path does too, and no such file can be
-// made. The report shows that LF, like every control byte and DEL, as "?"
-// and stays one line; bytes above 127 stand as they are.
-TEST(RealFaults, ReportOfAPathWithAnLfIsOneLine) {
+// Control bytes and DEL in a path show as "?" and the report stays one line;
+// bytes above 127 stand as they are.
+TEST(RealFaults, ReportOfAPathWithControlBytesIsOneLine) {
   wptest::TempDir tree;
-  std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n\n";
-  for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") + "\x7f\xe9" : "value" + std::to_string(n)) + "\r\n\n";
-  config += dosPath(tree / "mail") + "\\mail.in\r\n\n";
+  std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n";
+  for (int n = 2; n <= 13; ++n) config += (n == 5 ? std::string("\x01") + dosPath(tree / "system") + "\x7f\xe9" : "value" + std::to_string(n)) + "\r\n";
+  config += dosPath(tree / "mail") + "\\mail.in\r\n";
   qtest::writeFile(tree / "init.srv", config);
   qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\nQX1AA\r\n");
 

@@ -25,6 +25,12 @@ for extra in "$@"; do
       else
         missing="$missing libclang-rt-dev"
       fi ;;
+    # The Linux BBS, for the test against it (tests/linux_bbs/).
+    fbb)
+      { [ -x /usr/sbin/xfbbd ] && [ -d /etc/ax25/fbb ]; } || missing="$missing fbb"
+      found=""
+      for lib in /usr/lib/libax25.so.? /usr/lib/*/libax25.so.?; do [ -e "$lib" ] && found=1; done
+      [ -n "$found" ] || missing="$missing libax25" ;;
     # The Windows builds: Debian's MinGW-w64 cross compilers, Wine to run
     # their tests, and GoogleTest's sources to build it for Windows.
     mingw64) command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="$missing g++-mingw-w64-x86-64-posix" ;;

@@ -1,5 +1,5 @@
-// init.srv: which lines count, what is taken from them, and the ends of a run
-// without a usable configuration.
+// init.srv and fbb.conf: which lines count, what is taken from them, and the
+// ends of a run without a usable configuration.
 #include "dirserv/config.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "dirserv/server.h"
 #include "dirserv/tests/wp_fixture.h"
+#include "host/bbs_host.h"
 #include "host/speaker.h"
 
 namespace dirserv {
@@ -33,8 +34,20 @@ class ConfigTest : public ::testing::Test {
     char buf[4096];
     if (::getcwd(buf, sizeof buf) != nullptr) home_ = buf;
     ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    // The BBS's variable as the test's own: a missing fbb.conf unless a test writes it.
+    const char* was = std::getenv("FBBCONF");
+    hadFbbconf_ = was != nullptr;
+    if (hadFbbconf_) fbbconfWas_ = was;
+    ::setenv("FBBCONF", (dir_ / "fbb.conf").c_str(), 1);
   }
-  void TearDown() override { (void)::chdir(home_.c_str()); }
+  void TearDown() override {
+    (void)::chdir(home_.c_str());
+    if (hadFbbconf_) {
+      ::setenv("FBBCONF", fbbconfWas_.c_str(), 1);
+    } else {
+      ::unsetenv("FBBCONF");
+    }
+  }
 
   void read(const std::string& text) {
     qtest::writeFile(dir_ / "init.srv", text);
@@ -43,6 +56,8 @@ class ConfigTest : public ::testing::Test {
 
   qtest::TempDir dir_;
   std::string home_;
+  bool hadFbbconf_ = false;
+  std::string fbbconfWas_;
 };
 
 struct ConfigCase {
@@ -67,8 +82,6 @@ TEST_F(ConfigTest, ValuesFromLines1_5And14) {
        "K1BBS", "S\\WP\\", "m"},
       // Nothing after line 14 is read; a file may end without a line end.
       {config("F6FBB", "S", "m") + "more\r\n\x1a garbage", "F6FBB", "S\\WP\\", "m"},
-      // LF alone is no line end.
-      {"A\nB\r\n" + config("F6FBB", "S", "m").substr(7), "A\nB", "S\\WP\\", "m"},
   };
   for (const ConfigCase& c : cases) {
     resetServer();
@@ -76,6 +89,18 @@ TEST_F(ConfigTest, ValuesFromLines1_5And14) {
     EXPECT_EQ(server().bbsCallsign, c.bbsCallsign) << c.text;
     EXPECT_EQ(server().wpDirectory, c.wpDirectory) << c.text;
     EXPECT_EQ(server().importFilePath, c.importFilePath) << c.text;
+  }
+}
+
+TEST_F(ConfigTest, ABareLfEndsALineWhereTheHostsBbsWritesThem) {
+  read("A\nB\r\n" + config("F6FBB", "S", "m").substr(7));
+  if (host::bareLfEndsLine()) {
+    EXPECT_EQ(server().bbsCallsign, "A");
+    EXPECT_EQ(server().wpDirectory, "line4\\WP\\");
+    EXPECT_EQ(server().importFilePath, "line13");
+  } else {
+    EXPECT_EQ(server().bbsCallsign, "A\nB");
+    EXPECT_EQ(server().wpDirectory, "S\\WP\\");
   }
 }
 
@@ -111,6 +136,91 @@ TEST_F(ConfigTest, FewerThanFourteenLinesEndTheRunWithAReport) {
     EXPECT_NE(r.err.find("line " + std::to_string(lines + 1)), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+}
+
+// fbb.conf, read when neither init.srv opens: "keyword = value" lines.
+class BbsConfTest : public ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    struct stat st;
+    if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
+    if (host::bbsConfPath().empty()) GTEST_SKIP() << "this host's BBS has no fbb.conf";
+  }
+  void readConf(const std::string& text) {
+    qtest::writeFile(dir_ / "fbb.conf", text);
+    readConfiguration();
+  }
+};
+
+TEST_F(BbsConfTest, ValuesFromCallsignDataAndImport) {
+  const std::string keys = "callsign = QX0BBS.#TST.FRA.EU\ndata = /var/qx/fbb\nimport = /var/qx/fbb/mail/mail.in\n";
+  const ConfigCase cases[] = {
+      {keys, "QX0BBS", "/var/qx/fbb/wp/", "/var/qx/fbb/mail/mail.in"},
+      // Comments, blank lines, unknown keys and lines without "=" are passed
+      // over; keys and values lose their surrounding blanks, not inner ones.
+      {"#\n# callsign = QX9BBS\n\n  \t\nversion = FBB7.0.11\nserver = WP dirserv Directory\nno key here\n"
+       "  # data = /wrong\n\tcallsign\t=\t QX1BBS \r\n data=/d/ \r\nimport =  /m/mail in \t\n",
+       "QX1BBS", "/d/wp/", "/m/mail in"},
+      // Keys without regard to case; a later line wins; a value may hold "=".
+      {"CallSign = QX1BBS\nCALLSIGN = QX2BBS.EU\nDATA = /a\ndata = /b\nIMPORT = /m/x=y\n", "QX2BBS", "/b/wp/",
+       "/m/x=y"},
+      // CR, CR LF and LF lines alike; the last line may lack its end.
+      {"callsign = QX3BBS\rdata = /d\r\nimport = /m", "QX3BBS", "/d/wp/", "/m"},
+      // Empty values are values.
+      {"callsign =\ndata =\nimport =\n", "", "/wp/", ""},
+      // Nothing after a byte 26 is read.
+      {keys + "\x1a" "callsign = QX9BBS\n", "QX0BBS", "/var/qx/fbb/wp/", "/var/qx/fbb/mail/mail.in"},
+  };
+  for (const ConfigCase& c : cases) {
+    resetServer();
+    readConf(c.text);
+    EXPECT_EQ(server().bbsCallsign, c.bbsCallsign) << c.text;
+    EXPECT_EQ(server().wpDirectory, c.wpDirectory) << c.text;
+    EXPECT_EQ(server().importFilePath, c.importFilePath) << c.text;
+  }
+}
+
+TEST_F(BbsConfTest, AMissingKeyEndsTheRunWithAReportAnd100) {
+  const struct {
+    std::string text;
+    const char* missing;
+  } cases[] = {
+      {"", "callsign"},
+      {"data = /d\nimport = /m\n", "callsign"},
+      {"callsign = QX0BBS\nimport = /m\n# data = /d\n", "data"},
+      {"callsign = QX0BBS\ndata = /d\nimport /m\nimports = /m\n", "import"},
+  };
+  for (const auto& c : cases) {
+    qtest::writeFile(dir_ / "fbb.conf", c.text);
+    qtest::ChildResult r = qtest::runInChild([] {
+      readConfiguration();
+      std::fprintf(stderr, "readConfiguration returned\n");
+    });
+    EXPECT_EQ(r.status, 100) << c.text;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("fbb.conf"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.missing), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
+TEST_F(BbsConfTest, InitSrvInTheCurrentFolderComesFirst) {
+  qtest::writeFile(dir_ / "fbb.conf", "callsign = QX0BBS\ndata = /d\nimport = /m\n");
+  read(config("QX1BBS", "S", "m14"));
+  EXPECT_EQ(server().bbsCallsign, "QX1BBS");
+  EXPECT_EQ(server().wpDirectory, "S\\WP\\");
+}
+
+TEST_F(BbsConfTest, TheFileFbbconfNamesElseTheBbssDefault) {
+  const std::string named = dir_ / "elsewhere.conf";
+  ::setenv("FBBCONF", named.c_str(), 1);
+  EXPECT_EQ(host::bbsConfPath(), named);
+  qtest::writeFile(named, "callsign = QX4BBS\ndata = /d\nimport = /m\n");
+  readConfiguration();
+  EXPECT_EQ(server().bbsCallsign, "QX4BBS");
+  ::unsetenv("FBBCONF");
+  EXPECT_EQ(host::bbsConfPath(), "/etc/ax25/fbb/fbb.conf");
 }
 
 // Where the child writes down the tones it asked for before it ends.

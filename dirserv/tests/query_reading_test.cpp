@@ -9,6 +9,7 @@
 
 #include "dirserv/server.h"
 #include "dirserv/tests/wp_fixture.h"
+#include "host/bbs_host.h"
 #include "host/text_file.h"
 
 namespace dirserv {
@@ -52,7 +53,9 @@ TEST_F(QueryReadingTest, BodyLinesToKeys) {
       {"r:12\r\n", {"R:12"}},               // a short route line is a key too
       {"G0*\r\nK1<\r\nK1>\r\nK1<*\r\n", {"G0*", "K1<", "K1>", "K1<*"}},
       {"K1A\r\nK1A\r\n", {"K1A", "K1A"}},   // duplicates stay
-      {"K1A\nK1B\r\n", {"K1A\nK1B"}},       // an LF alone is an ordinary byte
+      // an LF alone is an ordinary byte, or a line end where the host's BBS writes them
+      {"K1A\nK1B\r\n", host::bareLfEndsLine() ? std::vector<std::string>{"K1A", "K1B"}
+                                              : std::vector<std::string>{"K1A\nK1B"}},
       {"K1A\rK1B", {"K1A", "K1B"}},         // CR alone ends a line; no end at the end
       {"K1A\r\n\x1aK1B\r\n", {"K1A"}},      // byte 26 ends the text
       {"\xe9t\xe9\r\n", {"\xe9T\xe9"}},     // only a to z change case

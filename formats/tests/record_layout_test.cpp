@@ -103,9 +103,13 @@ TEST(RecordLayout, TheLayoutIsToldFromTheFirstRecords) {
       {"194-byte records", database(narrow, 100), &kLayout194},
       {"202-byte records", database(wide, 100), &kLayout202},
       {"one 194-byte record", database(narrow, 1), &kLayout194},  // no whole 202-byte record
-      // One 202-byte record holds one 194-byte record with the same callsign: a tie.
-      {"one 202-byte record", database(wide, 1), nullptr},
-      {"two 194-byte records", database(narrow, 2), nullptr},  // the 202-byte reading sees record 0 only
+      // A small file that fits both is told by its size, when that is whole
+      // records of one width only: one 202-byte record holds a 194-byte one
+      // with the same callsign; the 202-byte reading of two 194-byte records
+      // sees record 0 only.
+      {"one 202-byte record", database(wide, 1), &kLayout202},
+      {"two 194-byte records", database(narrow, 2), &kLayout194},
+      {"two 194-byte records and a partial one", database(narrow, 2) + "QX1", nullptr},
       {"three 194-byte records", database(narrow, 3), &kLayout194},
       {"a partial last record", database(narrow, 10) + std::string(100, 'Q'), &kLayout194},
       {"a partial last 202-byte record", database(wide, 10) + "QX1AB", &kLayout202},

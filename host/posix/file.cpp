@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "host/dos_error.h"
@@ -250,6 +251,15 @@ int deleteHostFile(const std::string& hp) {
   return kOk;
 }
 
+int deleteCreatedFile(const std::string& hp) {
+  std::string target = hp;
+  if (char* real = ::realpath(hp.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  return deleteHostFile(target);
+}
+
 int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   seconds = 0;
   struct stat st;
@@ -258,6 +268,36 @@ int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   ::clock_gettime(CLOCK_REALTIME, &now);
   seconds = static_cast<int64_t>(now.tv_sec) - static_cast<int64_t>(st.st_mtime);
   return kOk;
+}
+
+std::string linkTargetPath(const std::string& hp) {
+  std::string path = hp;
+  for (int hops = 0; hops < 40; ++hops) {  // as many as the kernel itself follows
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+    std::string next(target.data(), static_cast<size_t>(n));
+    if (next[0] != '/') {
+      size_t slash = path.rfind('/');
+      if (slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    }
+    path = next;
+  }
+  return path;
+}
+
+void takeOwnerAndMode(File& f, const std::string& model) {
+  struct stat st;
+  if (!isOpen(f) || ::stat(model.c_str(), &st) != 0) return;
+  // Owner first: changing it may clear the set-id bits the mode then restores.
+  // Without the right to give the file away, the group alone may still go.
+  int owner = ::fchown(fdOf(f), st.st_uid, st.st_gid);
+  if (owner != 0) owner = ::fchown(fdOf(f), static_cast<uid_t>(-1), st.st_gid);
+  int mode = ::fchmod(fdOf(f), st.st_mode & 07777);
+  (void)owner;  // what the process may not change stays as created
+  (void)mode;
 }
 
 void closeAllFiles() {

@@ -1,5 +1,6 @@
 // Text lines as the BBS writes them: CR ends a line, an LF right after it
-// belongs to that end, byte 26 ends the text, long lines are cut.
+// belongs to that end, a bare LF ends one where the host's BBS writes them,
+// byte 26 ends the text, long lines are cut.
 #include "host/text_file.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bbs_host.h"
 #include "host/dos_error.h"
 #include "tests/test_support.h"
 
@@ -40,38 +42,57 @@ Lines readAllLines(const std::string& path) {
   return lines;
 }
 
+// Each case gives the lines under the CR rule and, where they differ, the
+// lines where a bare LF ends a line too.
 TEST(TextFile, LineEnds) {
   const std::string cut255(255, 'x');
   struct Case {
     const char* name;
     std::string bytes;
     Lines lines;
+    Lines withBareLf = {{"same"}};
   } cases[] = {
       {"empty file", "", {}},
       {"no end on the last line", "A", {"A"}},
       {"CR", "A\rB\r", {"A", "B"}},
       {"CR LF", "A\r\nB\r\n", {"A", "B"}},
-      {"lone LF is ordinary", "A\nB\rC", {"A\nB", "C"}},
-      {"LF CR", "A\n\rB", {"A\n", "B"}},
-      {"LF before the first byte", "\nA\r", {"\nA"}},
-      {"only the first LF belongs to the CR", "A\r\n\nB\r", {"A", "\nB"}},
+      {"LF", "A\nB\n", {"A\nB\n"}, {"A", "B"}},
+      {"lone LF", "A\nB\rC", {"A\nB", "C"}, {"A", "B", "C"}},
+      {"mixed", "A\r\nB\nC\rD\n\r\nE", {"A", "B\nC", "D\n", "E"}, {"A", "B", "C", "D", "", "E"}},
+      {"LF CR", "A\n\rB", {"A\n", "B"}, {"A", "", "B"}},
+      {"LF before the first byte", "\nA\r", {"\nA"}, {"", "A"}},
+      {"only the first LF belongs to the CR", "A\r\n\nB\r", {"A", "\nB"}, {"A", "", "B"}},
       {"CR CR LF", "A\r\r\nB", {"A", "", "B"}},
       {"empty lines", "\r\r\n\r", {"", "", ""}},
       {"byte 26 ends the text", std::string("A\rB\x1a" "C\rD\r", 9), {"A", "B"}},
       {"byte 26 first", std::string("\x1a" "A\r", 3), {}},
       {"byte 26 after CR", std::string("A\r\x1a\nB", 5), {"A"}},
+      {"byte 26 after LF", std::string("A\n\x1a" "B", 4), {"A\n"}, {"A"}},
       {"NUL and high bytes are ordinary", std::string("A\0\xff\r", 4), {std::string("A\0\xff", 3)}},
       {"255 characters stay whole", cut255 + "\rB", {cut255, "B"}},
       {"256 are cut to 255", cut255 + "y\rB", {cut255, "B"}},
       {"the rest of a long line is skipped", cut255 + std::string(5000, 'z') + "\r\nB\r", {cut255, "B"}},
+      {"a long line ended by LF", cut255 + "zz\nB\r", {cut255}, {cut255, "B"}},
       {"byte 26 in the skipped rest", cut255 + "zz\x1a" "B\r", {cut255}},
   };
+  const bool bareLf = host::bareLfEndsLine();
   wptest::TempDir dir;
   for (const Case& c : cases) {
     const std::string path = dir / "text.txt";
     ASSERT_TRUE(wptest::writeFile(path, c.bytes));
-    EXPECT_EQ(readAllLines(path), c.lines) << c.name;
+    const bool same = c.withBareLf == Lines{"same"};
+    EXPECT_EQ(readAllLines(path), bareLf && !same ? c.withBareLf : c.lines) << c.name;
   }
+}
+
+// The Linux BBS's temporary file for a server: its command line and title end
+// in a bare LF, the body lines in CR LF, and "\n/EX\n" closes it.
+TEST(TextFile, TheLinuxBbsTemporaryFile) {
+  if (!host::bareLfEndsLine()) GTEST_SKIP() << "this host's BBS ends lines with CR";
+  wptest::TempDir dir;
+  const std::string path = dir / "l_serv01.in";
+  ASSERT_TRUE(wptest::writeFile(path, "SP WP < QX1ABC\nWP query\nQX2DEF\r\nQX3*\r\n\n/EX\n"));
+  EXPECT_EQ(readAllLines(path), (Lines{"SP WP < QX1ABC", "WP query", "QX2DEF", "QX3*", "", "/EX"}));
 }
 
 // The LF of a CR LF pair still belongs to the CR when the two lie in different

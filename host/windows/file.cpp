@@ -305,6 +305,9 @@ int deleteHostFile(const std::string& hp) {
   return kOk;
 }
 
+// The path itself: links in BBS folders are a POSIX matter.
+int deleteCreatedFile(const std::string& hp) { return deleteHostFile(hp); }
+
 int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   seconds = 0;
   WIN32_FILE_ATTRIBUTE_DATA data;

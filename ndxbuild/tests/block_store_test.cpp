@@ -1,14 +1,15 @@
-// The paged block store: blocks beyond its working space go to a swap file that
-// is never visible in the folder and is gone once the store ends.
+// The paged block store: blocks beyond its working space go to extended
+// memory and then to a swap file that is never visible in the folder and is
+// gone once the store ends.
 #include "ndxbuild/block_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ class BlockStoreTest : public ::testing::Test {
   void TearDown() override {
     ndxbuild::end();
     host::injectFault(0, 0);
+    ndxbuild::setExtendedBudget(ndxbuild::kExtendedBudget);
+    ndxbuild::setStoreAllocator(nullptr);
   }
   // Size of the swap file this process holds open under the folder, or -1.
   long long swapFileSize() {
@@ -65,38 +68,37 @@ class BlockStoreTest : public ::testing::Test {
   wptest::TempDir dir;
 };
 
-TEST_F(BlockStoreTest, SpillsToDiskAndBack) {
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
-  EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
-  const uint32_t count = 150;  // well past what 65,280 bytes hold
+// Fills `count` new blocks; their handles.
+std::vector<uint32_t> fillNewBlocks(uint32_t count) {
   std::vector<uint32_t> handles;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t h = ndxbuild::allocate(kBlockSize);
-    ASSERT_NE(h, 0u) << i;
+    EXPECT_NE(h, 0u) << i;
+    if (h == 0) break;
     unsigned char* p = ndxbuild::load(h, true);
-    ASSERT_NE(p, nullptr) << i;
+    EXPECT_NE(p, nullptr) << i;
+    if (p == nullptr) break;
     fillBlock(p, h, 0);
     handles.push_back(h);
   }
+  return handles;
+}
+
+// Every block reads back as last written: newest first, as the sort reads
+// them, then in a shuffled order with some blocks rewritten in between.
+void expectBlocksReadBack(const std::vector<uint32_t>& handles) {
   for (size_t i = 0; i < handles.size(); ++i) {
     for (size_t j = 0; j < i; ++j) ASSERT_NE(handles[i], handles[j]);
   }
-  ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
-  EXPECT_LE(stats.workingBytes, 65280u);
-  EXPECT_TRUE(stats.swapOpen);
-  EXPECT_GE(swapFileSize(), static_cast<long long>(kBlockSize) * (count - 65280 / kBlockSize));
-
-  // Newest first, as the sort reads them, then in a shuffled order with some
-  // blocks rewritten in between: every read shows the last bytes written.
   for (size_t i = handles.size(); i-- > 0;) {
     const unsigned char* p = ndxbuild::load(handles[i], false);
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(blockHolds(p, handles[i], 0)) << "block " << handles[i];
   }
-  std::vector<int> generation(count + 1, 0);
+  std::vector<int> generation(handles.size() + 1, 0);
   std::mt19937 rng(7);
   for (int round = 0; round < 2000; ++round) {
-    uint32_t h = handles[rng() % count];
+    uint32_t h = handles[rng() % handles.size()];
     if (rng() % 4 == 0) {
       unsigned char* p = ndxbuild::load(h, true);
       ASSERT_NE(p, nullptr);
@@ -107,30 +109,123 @@ TEST_F(BlockStoreTest, SpillsToDiskAndBack) {
       ASSERT_TRUE(blockHolds(p, h, generation[h])) << "block " << h << " round " << round;
     }
   }
-#if WP_POSIX_HOST  // the unlinked swap file shows nowhere; Windows lists it until it is closed
-  EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
-#endif
-  ndxbuild::end();
-  EXPECT_FALSE(ndxbuild::blockStoreStats().started);
-#if WP_POSIX_HOST  // /proc shows the open files
-  EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
-#endif
-  EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
 }
 
-TEST_F(BlockStoreTest, WithoutDiskTheWorkingSpaceIsTheLimit) {
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 3));  // expanded and extended only: neither exists
-  EXPECT_FALSE(ndxbuild::blockStoreStats().swapOpen);
-  uint32_t fitted = 0;
-  while (ndxbuild::allocate(kBlockSize) != 0) {
-    unsigned char* p = ndxbuild::load(fitted + 1, true);
-    ASSERT_NE(p, nullptr);
-    fillBlock(p, fitted + 1, 0);
-    ASSERT_LT(++fitted, 1000u);
+constexpr uint32_t kWindow = 65280 / kBlockSize - 1;  // 32 frames, one kept for older blocks
+constexpr uint64_t kStretch = uint64_t{kWindow} * kBlockSize;
+
+// The working space first, then extended memory, then the disk once the
+// extended budget is spent; each medium gives back the bytes last written.
+TEST_F(BlockStoreTest, TheThreeMediaInTurn) {
+  struct Case {
+    const char* name;
+    uint32_t blocks;
+    uint64_t extendedBudget;
+    uint32_t working, extended, disk;
+  };
+  const Case cases[] = {
+      {"working space only", kWindow, ndxbuild::kExtendedBudget, kWindow, 0, 0},
+      {"extended memory", 150, ndxbuild::kExtendedBudget, 150 - 4 * kWindow, 4 * kWindow, 0},
+      {"all three", 150, 2 * kStretch + 100, 150 - 4 * kWindow, 2 * kWindow, 2 * kWindow},
+      {"no extended budget", 150, 0, 150 - 4 * kWindow, 0, 4 * kWindow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ndxbuild::setExtendedBudget(c.extendedBudget);
+    ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
+    std::vector<uint32_t> handles = fillNewBlocks(c.blocks);
+    ASSERT_EQ(handles.size(), c.blocks);
+    ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
+    EXPECT_EQ(stats.blocks, c.blocks);
+    EXPECT_EQ(stats.workingBlocks, c.working);
+    EXPECT_EQ(stats.extendedBlocks, c.extended);
+    EXPECT_EQ(stats.diskBlocks, c.disk);
+    EXPECT_LE(stats.workingBytes, 65280u);
+    EXPECT_EQ(stats.extendedBytes, c.extended * uint64_t{kBlockSize});
+    EXPECT_EQ(stats.swapOpen, c.disk > 0);
+    if (c.disk > 0) {
+      EXPECT_GE(swapFileSize(), static_cast<long long>(kBlockSize) * c.disk);
+    }
+    // The unlinked swap file shows nowhere; Windows lists it until it is closed.
+    EXPECT_EQ(wptest::listFolder(dir.path()).size(), !WP_POSIX_HOST && c.disk > 0 ? 1u : 0u);
+    expectBlocksReadBack(handles);
+    ndxbuild::end();
+    ndxbuild::BlockStoreStats last = ndxbuild::lastRunStats();
+    EXPECT_EQ(last.extendedBlocks, c.extended);
+    EXPECT_EQ(last.diskBlocks, c.disk);
+    EXPECT_FALSE(ndxbuild::blockStoreStats().started);
+#if WP_POSIX_HOST  // /proc shows the open files
+    EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
+#endif
+    EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
   }
-  EXPECT_EQ(fitted, 65280 / kBlockSize);
-  for (uint32_t h = 1; h <= fitted; ++h) EXPECT_TRUE(blockHolds(ndxbuild::load(h, false), h, 0));
-  EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
+}
+
+// The mask names the media beyond the working space: without the extended
+// bit blocks go straight to disk; without the disk bit the store is full
+// when the extended budget is spent; with neither (expanded memory does not
+// exist here) the working space is the limit.
+TEST_F(BlockStoreTest, TheMaskChoosesTheMedia) {
+  struct Case {
+    unsigned mask;
+    uint64_t extendedBudget;
+    uint32_t fitted, extended, disk;
+  };
+  const Case cases[] = {
+      {5, ndxbuild::kExtendedBudget, 100, 0, 3 * kWindow},
+      {3, 2 * kStretch, 3 * kWindow, 2 * kWindow, 0},
+      {1, ndxbuild::kExtendedBudget, 65280 / kBlockSize, 0, 0},
+      {0, ndxbuild::kExtendedBudget, 65280 / kBlockSize, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    ndxbuild::setExtendedBudget(c.extendedBudget);
+    ASSERT_TRUE(ndxbuild::start(0, kBudget, c.mask));
+    std::vector<uint32_t> handles;
+    while (handles.size() < 100) {
+      uint32_t h = ndxbuild::allocate(kBlockSize);
+      if (h == 0) break;
+      unsigned char* p = ndxbuild::load(h, true);
+      ASSERT_NE(p, nullptr);
+      fillBlock(p, h, 0);
+      handles.push_back(h);
+    }
+    EXPECT_EQ(handles.size(), c.fitted);
+    ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
+    EXPECT_EQ(stats.extendedBlocks, c.extended);
+    EXPECT_EQ(stats.diskBlocks, c.disk);
+    EXPECT_EQ(stats.swapOpen, c.disk > 0);
+    expectBlocksReadBack(handles);
+    ndxbuild::end();
+    EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
+  }
+}
+
+// The store's memory through the allocator seam: a working space that
+// cannot be had is a store that cannot start; extended memory that cannot be
+// had sends the blocks to disk from there on.
+int allocationsLeft = 0;
+void* rationed(size_t bytes) { return allocationsLeft-- > 0 ? std::malloc(bytes) : nullptr; }
+
+TEST_F(BlockStoreTest, RefusedMemory) {
+  ndxbuild::setStoreAllocator(rationed);
+  allocationsLeft = 0;
+  EXPECT_FALSE(ndxbuild::start(0, kBudget, 7));
+  EXPECT_FALSE(ndxbuild::blockStoreStats().started);
+  EXPECT_EQ(ndxbuild::allocate(kBlockSize), 0u);
+
+  allocationsLeft = 4;  // the working space, the stretch table, two stretches
+  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
+  std::vector<uint32_t> handles = fillNewBlocks(150);
+  ASSERT_EQ(handles.size(), 150u);
+  ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
+  EXPECT_EQ(stats.extendedBlocks, 2 * kWindow);
+  EXPECT_EQ(stats.diskBlocks, 2 * kWindow);
+  allocationsLeft = 1000;  // refused once, extended memory is not asked again
+  fillNewBlocks(kWindow);
+  EXPECT_EQ(ndxbuild::blockStoreStats().extendedBlocks, 2 * kWindow);
+  EXPECT_EQ(ndxbuild::blockStoreStats().diskBlocks, 3 * kWindow);
+  expectBlocksReadBack(handles);
 }
 
 TEST_F(BlockStoreTest, InterfaceEdges) {
@@ -159,7 +254,7 @@ TEST_F(BlockStoreTest, FullWhenTheSwapFileCannotBeMade) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
     if (attempt == 0) ndxbuild::setSwapDirectory(dir / "missing");
-    ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
+    ASSERT_TRUE(ndxbuild::start(0, kBudget, 5));
     uint32_t resident = 0;
     while (ndxbuild::allocate(kBlockSize) != 0) {
       ++resident;
@@ -177,7 +272,7 @@ TEST_F(BlockStoreTest, FullWhenTheSwapFileCannotBeMade) {
 
 // A swap transfer that fails makes the block unavailable (null), not wrong.
 TEST_F(BlockStoreTest, FailedSwapTransfersGiveNull) {
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
+  ASSERT_TRUE(ndxbuild::start(0, kBudget, 5));
   std::vector<uint32_t> handles;
   for (int i = 0; i < 100; ++i) {
     uint32_t h = ndxbuild::allocate(kBlockSize);

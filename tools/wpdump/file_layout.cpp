@@ -22,6 +22,10 @@ FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
   bool fits194 = fits(formats::kLayout194), fits202 = fits(formats::kLayout202);
   if (fits194 != fits202) return {fits194 ? &formats::kLayout194 : &formats::kLayout202, "its records fit it"};
   if (got == 0) return {&own, "this machine's own: the file is empty"};
+  if (fits194) {
+    if (const formats::RecordLayout* whole = formats::layoutOfWholeRecords(got, updates))
+      return {whole, "its records fit both; its size is whole records of this one"};
+  }
   return {&own, fits194 ? "this machine's own: its records fit both" : "this machine's own: its records fit neither"};
 }
 

@@ -1,0 +1,223 @@
+#!/bin/sh
+# The programs beside the real Linux BBS (Debian's fbb, daemon xfbbd), which
+# is run as a black box in a tree of its own in a temporary folder:
+#  1. the BBS takes in a WP Update message itself and writes its wp.sys (by
+#     way of its own fbb.wp, which it writes when it stops);
+#  2. ndxbuild indexes that wp.sys;
+#  3. a WP query and a forwarded WP UPDATE go in through the import file; the
+#     BBS starts dirserv for each; the reply must stand in its message files,
+#     addressed to the sender, with the station's listing line;
+#  4. the BBS applies the fbb.wp that dirserv wrote (after its own WP writes,
+#     or at its next start): after a restart the station's record in wp.sys
+#     holds the update and fbb.wp is gone.
+# The BBS takes the import file in at each full minute, so a run takes two to
+# three minutes. It needs root (apt-get) when the BBS is not installed yet.
+#
+# Usage: sh tests/linux_bbs/run.sh <folder holding ndxbuild and dirserv>
+set -u
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+[ $# -eq 1 ] || { echo "usage: sh tests/linux_bbs/run.sh <bin folder>" >&2; exit 2; }
+BIN=$(cd "$1" && pwd) || exit 2
+for p in ndxbuild dirserv; do
+  [ -x "$BIN/$p" ] || { echo "linux_bbs: no $BIN/$p; build first" >&2; exit 2; }
+done
+sh "$ROOT/tools/ensure_deps.sh" fbb || exit 1
+XFBBD=$(command -v xfbbd || echo /usr/sbin/xfbbd)
+
+# Callsigns of at most six characters: this BBS drops longer ones.
+BBS=QX0BBS
+SYSOP=QX0SYS
+OLD=$(date -u -d '3 days ago' +%y%m%d)
+NEW=$(date -u +%y%m%d)
+
+T=$(mktemp -d "${TMPDIR:-/tmp}/linux_bbs.XXXXXX") || exit 1
+DATA=$T/data
+WP=$DATA/wp
+IMPORT=$DATA/mail/mail.in
+PID=""
+
+stopBbs() {
+  [ -n "$PID" ] || return 0
+  kill "$PID" 2>/dev/null
+  i=0
+  while kill -0 "$PID" 2>/dev/null && [ $i -lt 20 ]; do sleep 0.5; i=$((i + 1)); done
+  kill -9 "$PID" 2>/dev/null
+  wait "$PID" 2>/dev/null
+  PID=""
+}
+cleanup() {
+  stopBbs
+  [ -n "${KEEP:-}" ] && { echo "linux_bbs: tree kept in $T" >&2; return; }
+  rm -rf "$T"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "linux_bbs: FAIL: $*" >&2
+  for f in "$T"/daemon*.log "$T"/ERROR.SYS; do
+    [ -f "$f" ] && { echo "--- end of $f" >&2; tail -n 15 "$f" >&2; }
+  done
+  exit 1
+}
+
+# waitFor SECONDS WHAT COMMAND...: polls COMMAND every two seconds.
+waitFor() {
+  limit=$1; what=$2; shift 2
+  start=$(date +%s)
+  until "$@"; do
+    [ $(($(date +%s) - start)) -lt "$limit" ] || fail "no $what after $limit s"
+    [ -z "$PID" ] || kill -0 "$PID" 2>/dev/null || fail "the BBS ended while waiting for $what"
+    sleep 2
+  done
+}
+
+startBbs() {
+  (cd "$T" && FBBCONF="$T/fbb.conf" exec "$XFBBD" -n </dev/null >"$T/daemon$1.log" 2>&1) &
+  PID=$!
+  waitFor 30 "start of the BBS" grep -q "ready and running" "$T/daemon$1.log"
+}
+
+# Record $2 (from 0) of the file $1 of records of $3 bytes, its NUL-ended
+# fields one a line.
+fieldsOf() { dd if="$1" bs="$3" skip="$2" count=1 2>/dev/null | tr '\0' '\n' | grep -a -v '^$'; }
+
+# The number of the record of file $1 (records of $2 bytes) whose fields
+# include a line $3, or nothing.
+recordWith() {
+  n=$(($(stat -c %s "$1") / $2)); k=0
+  while [ $k -lt $n ]; do
+    fieldsOf "$1" $k "$2" | grep -a -q -x -F "$3" && { echo $k; return; }
+    k=$((k + 1))
+  done
+}
+
+# --- The BBS's tree: its own fbb.conf, system files, folders, no ports in use.
+mkdir -p "$T/etc" "$T/server" "$T/pg" "$T/filter" "$T/tool" "$WP" "$DATA/docs" "$DATA/fbbdos/yapp" "$DATA/sat"
+for i in 0 1 2 3 4 5 6 7 8 9; do mkdir -p "$DATA/mail/mail$i" "$DATA/binmail/mail$i"; done
+cp -r /etc/ax25/fbb/. "$T/etc/" || fail "no /etc/ax25/fbb to copy the BBS's system files from"
+cat >"$T/etc/port.sys" <<'EOF'
+# One AX.25 port that this machine does not have: the BBS runs without it.
+  1      1
+ 1   9         0           115200
+  0   0    0   0        0     0     0     0      00/01   ----  File-fwd.
+  1   4    1   vhfdrop  250   2     2     10     15/15   XULWY VHF
+EOF
+cat >"$T/fbb.conf" <<EOF
+# A BBS for the test only.
+version = FBB7.0.11
+callsign = $BBS.#TST.FRA.EU
+ssid = 0
+qraloc = JN03QL
+city = Testville
+name = Tester
+sysop = $SYSOP
+sysmail = $SYSOP
+wpcalls = $SYSOP
+server = WP dirserv Directory
+data = $DATA
+config = $T/etc
+messages = $DATA/mail
+compressed = $DATA/binmail
+fbbdos = *,*,$DATA/fbbdos,*,*,*,*,*
+yapp = $DATA/fbbdos/yapp
+docs = $DATA/docs
+pg = $T/pg
+fdir = $T/filter
+sdir = $T/server
+tdir = $T/tool
+import = $IMPORT
+logs = OK
+test = OK
+EOF
+cp "$BIN/dirserv" "$T/server/dirserv"
+
+# The BBS asks on its input before it creates a missing file: let it create
+# them all (yes to each), then check that a run with no input has nothing
+# left to ask (status 2 there: the tree is complete).
+(cd "$T" && yes Y | FBBCONF="$T/fbb.conf" timeout 60 "$XFBBD" -i >"$T/init.log" 2>&1)
+[ -s "$DATA/dirmes.sys" ] || fail "the BBS made no dirmes.sys"
+# Its first record holds the number of the last message; the BBS leaves stray
+# bytes there, which would give the messages strange numbers.
+MESREC=$(stat -c %s "$DATA/dirmes.sys")
+head -c "$MESREC" /dev/zero >"$DATA/dirmes.sys"
+(cd "$T" && FBBCONF="$T/fbb.conf" timeout 30 "$XFBBD" -i </dev/null >"$T/init2.log" 2>&1)
+status=$?
+[ $status -eq 2 ] || fail "xfbbd -i on the complete tree ended with $status (2 expected)"
+rm -f "$T/ERROR.SYS"
+: >"$WP/wp.sys"  # the BBS keeps no WP database until the file is there
+
+# --- 1. The BBS's own WP intake writes wp.sys in its own layout.
+startBbs 1
+cat >>"$IMPORT" <<EOF
+SP WP < $SYSOP
+WP Update
+On $OLD QX1ABC/U @ QX1BBS.#TST.FRA.EU zip 11111 Alice Alphaville
+On $OLD QX2DEF/U @ QX2BBS.#TST.FRA.EU zip 22222 Bob Betatown
+On $OLD QX3GHI/U @ QX1BBS.#TST.FRA.EU zip 33333 Carol Gammaburg
+/EX
+EOF
+# The BBS takes the import file in (and removes it) at the next full minute;
+# it keeps what it learnt in memory, writes it to fbb.wp when it stops and
+# applies fbb.wp to wp.sys when it starts.
+waitFor 90 "intake of the import file" test ! -e "$IMPORT"
+sleep 3
+stopBbs
+allThree() { for c in QX1ABC QX2DEF QX3GHI; do grep -a -q "$c" "$1" 2>/dev/null || return 1; done; }
+allThree "$WP/fbb.wp" || allThree "$WP/wp.sys" || fail "the BBS kept none of the stations of its WP Update"
+[ -e "$WP/fbb.wp" ] && echo "linux_bbs: the BBS's own fbb.wp has $(stat -c %s "$WP/fbb.wp") bytes for three stations"
+startBbs 1b
+waitFor 30 "fbb.wp applied at the start" allThree "$WP/wp.sys"
+waitFor 30 "fbb.wp removed after it was applied" test ! -e "$WP/fbb.wp"
+WPSIZE=$(stat -c %s "$WP/wp.sys")
+[ $((WPSIZE % 3)) -eq 0 ] || fail "wp.sys of three stations has $WPSIZE bytes"
+WPREC=$((WPSIZE / 3))
+echo "linux_bbs: the BBS wrote wp.sys with $WPREC-byte records; its dirmes.sys has $MESREC-byte records"
+
+# --- 2. The index, as the sysop builds it after the BBS's WP work.
+"$BIN/ndxbuild" "$WP" >"$T/ndxbuild.log" 2>&1
+# (ndxbuild spells it WP_SYS.NDX; dirserv finds it without regard to case.)
+[ "$(find "$WP" -iname wp_sys.ndx -size +0 | wc -l)" -eq 1 ] ||
+  fail "ndxbuild wrote no index: $(tail -n 3 "$T/ndxbuild.log")"
+
+# --- 3. A query and a forwarded update, in one pass of the import file. The
+# BBS itself takes in a title that begins with "WP Update"; a forwarded one
+# goes to the server.
+cat >>"$IMPORT" <<EOF
+SP WP < QX1ABC
+WP query
+QX2DEF
+/EX
+SP WP < QX3GHI
+Fwd: WP UPDATE
+On $NEW QX3GHI/U @ QX3BBS.#TST.FRA.EU zip 39999 Caroline Newtown
+/EX
+EOF
+LISTING="On $OLD QX2DEF @ QX2BBS.#TST.FRA.EU zip 22222 Bob Betatown"
+replyStands() { grep -r -l -a -F "$LISTING" "$DATA/mail" >/dev/null 2>&1; }
+waitFor 90 "intake of the import file" test ! -e "$IMPORT"
+waitFor 30 "reply in the BBS's messages" replyStands
+sleep 3
+grep -r -a -q "Error starting server" "$T" && fail "the BBS reports an error of the server"
+REC=$(recordWith "$DATA/dirmes.sys" "$MESREC" "WP Reply")
+[ -n "$REC" ] || fail "no message titled \"WP Reply\" in dirmes.sys"
+fieldsOf "$DATA/dirmes.sys" "$REC" "$MESREC" | grep -a -q -x QX1ABC || fail "the reply is not addressed to QX1ABC"
+# dirserv has appended the update to fbb.wp; the BBS applies it after its own
+# WP writes or at its next start.
+grep -a -q Caroline "$WP/fbb.wp" 2>/dev/null || grep -a -q Caroline "$WP/wp.sys" ||
+  fail "the update is neither in fbb.wp nor in wp.sys"
+
+# --- 4. The BBS applies fbb.wp at its next start.
+stopBbs
+startBbs 2
+waitFor 60 "fbb.wp taken in" test ! -e "$WP/fbb.wp"
+stopBbs
+REC=$(recordWith "$WP/wp.sys" "$WPREC" QX3GHI)
+[ -n "$REC" ] || fail "QX3GHI is gone from wp.sys"
+FIELDS=$(fieldsOf "$WP/wp.sys" "$REC" "$WPREC")
+for want in Caroline 39999 Newtown QX3BBS.#TST.FRA.EU; do
+  printf '%s\n' "$FIELDS" | grep -a -q -x -F "$want" || fail "QX3GHI's record lacks $want: $FIELDS"
+done
+echo "linux_bbs: OK"
