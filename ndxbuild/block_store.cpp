@@ -45,6 +45,7 @@ bool swapping() { return host::isOpen(store.swap); }
 unsigned char* frame(uint32_t index) { return store.working + uint64_t{index} * store.blockSize; }
 bool inWindow(uint32_t handle) { return handle >= store.windowBase && handle - store.windowBase < store.window; }
 uint32_t stretchOf(uint32_t handle) { return (handle - 1) / store.window; }
+// At most the working space's 65,280 bytes: a size_t on every host.
 uint64_t stretchBytes() { return uint64_t{store.window} * store.blockSize; }
 
 // Where an older block lies in extended memory; null when it is on disk.
@@ -87,12 +88,12 @@ bool windowToExtended() {
     store.stretches = grown;
     store.stretchCapacity = capacity;
   }
-  auto* stretch = static_cast<unsigned char*>(take(stretchBytes()));
+  auto* stretch = static_cast<unsigned char*>(take(static_cast<size_t>(stretchBytes())));
   if (stretch == nullptr) {
     store.extendedRefused = true;
     return false;
   }
-  std::memcpy(stretch, frame(0), stretchBytes());
+  std::memcpy(stretch, frame(0), static_cast<size_t>(stretchBytes()));
   store.stretches[store.extendedStretches++] = stretch;
   store.extendedBytes += stretchBytes();
   return true;
@@ -110,7 +111,8 @@ bool openSwap() {
 bool moveWindow(uint32_t base) {
   if (!windowToExtended()) {
     if (!store.diskAllowed || !openSwap() ||
-        host::writeAt(store.swap, swapOffset(store.windowBase), frame(0), stretchBytes()) != host::kOk) {
+        host::writeAt(store.swap, swapOffset(store.windowBase), frame(0), static_cast<size_t>(stretchBytes())) !=
+            host::kOk) {
       return false;
     }
   }
@@ -138,7 +140,7 @@ bool start(unsigned minParagraphs, unsigned maxParagraphs, unsigned mediaMask) {
   store.extendedBudget = extendedBudget;
   store.workingBytes = uint64_t{maxParagraphs} * 16;
   if (store.workingBytes > 0) {
-    store.working = static_cast<unsigned char*>(take(store.workingBytes));
+    store.working = static_cast<unsigned char*>(take(static_cast<size_t>(store.workingBytes)));
     if (store.working == nullptr) return false;
   }
   store.started = true;

@@ -233,7 +233,7 @@ struct Generator {
   size_t nextOwnBbs = 0;           // home BBSes not yet given their own record
 
   Generator(uint64_t seed, uint64_t count) : rng{seed}, stale{~seed}, tables(makeTables(rng)), counters(wpgen::prefixCount() * 26 * kMaxSuffix, 0) {
-    calls.reserve(count);
+    calls.reserve(static_cast<size_t>(count));
   }
 
   std::string callsign(size_t& country) {

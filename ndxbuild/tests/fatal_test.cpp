@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -70,7 +71,7 @@ TEST_F(FatalTest, FailedAllocationIsOutOfMemory) {
 #else
   wptest::ChildResult r = failWhileWriting([] {
     ndxbuild::installOutOfMemoryHandler();
-    volatile size_t huge = size_t{1} << 62;
+    volatile size_t huge = std::numeric_limits<size_t>::max() / 4 * 3;  // past any address space
     allocationSink = new char[huge];
   });
   EXPECT_EQ(r.status, 0);
