@@ -32,25 +32,51 @@ bool recordsFit(const unsigned char* head, size_t size, size_t recordSize, size_
   return good * 10 >= records * 9;
 }
 
-const RecordLayout* layoutOfWholeRecords(size_t size, bool updates) {
-  if (size >= kLayoutSampleBytes) return nullptr;  // not all of it seen
-  auto width = [updates](const RecordLayout& l) { return updates ? l.update.recordSize : l.database.recordSize; };
-  const bool whole194 = size % width(kLayout194) == 0;
-  const bool whole202 = size % width(kLayout202) == 0;
-  if (whole194 == whole202) return nullptr;
-  return whole194 ? &kLayout194 : &kLayout202;
+namespace {
+
+size_t recordSizeOf(const RecordLayout& l, bool updates) {
+  return updates ? l.update.recordSize : l.database.recordSize;
+}
+
+bool fits(const unsigned char* head, size_t size, const RecordLayout& l, bool updates) {
+  return updates ? recordsFit(head, size, l.update.recordSize, l.update.callsignOffset)
+                 : recordsFit(head, size, l.database.recordSize, l.database.callsignOffset);
+}
+
+// Whether the first whole records, read in the 64-bit layout, all hold times
+// whose upper 32 bits are zero.
+bool wideTimesFit(const unsigned char* head, size_t size, bool updates) {
+  const size_t recordSize = recordSizeOf(kLayout202, updates);
+  const size_t timeOffset = updates ? kLayout202.update.timeOffset : kLayout202.database.timeOffset;
+  size_t records = size / recordSize;
+  if (records > kLayoutSampleRecords) records = kLayoutSampleRecords;
+  for (size_t i = 0; i < records; ++i) {
+    const unsigned char* upper = head + i * recordSize + timeOffset + 4;
+    if ((upper[0] | upper[1] | upper[2] | upper[3]) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, size_t ownTimeWidth, bool updates) {
+  const RecordLayout* own = &layoutOfTimeWidth(ownTimeWidth);
+  const bool fits194 = fits(head, size, kLayout194, updates);
+  const bool fits202 = fits(head, size, kLayout202, updates);
+  if (fits194 != fits202) return {fits194 ? &kLayout194 : &kLayout202, LayoutReason::kFits};
+  if (!fits194) return {own, size < recordSizeOf(kLayout194, updates) ? LayoutReason::kOwnEmpty : LayoutReason::kOwnNeither};
+  if (size < kLayoutSampleBytes) {
+    const bool whole194 = size % recordSizeOf(kLayout194, updates) == 0;
+    const bool whole202 = size % recordSizeOf(kLayout202, updates) == 0;
+    if (whole194 != whole202) return {whole194 ? &kLayout194 : &kLayout202, LayoutReason::kWholeRecords};
+    if (!wideTimesFit(head, size, updates)) return {&kLayout194, LayoutReason::kTimes};
+  }
+  return {own, LayoutReason::kOwnBoth};
 }
 
 const RecordLayout& chooseLayout(const unsigned char* head, size_t size, size_t ownTimeWidth, bool fromDatabase) {
   if (!fromDatabase) return layoutOfTimeWidth(ownTimeWidth);
-  bool fits194 = databaseFits(head, size, kLayout194.database);
-  bool fits202 = databaseFits(head, size, kLayout202.database);
-  if (fits194 && !fits202) return kLayout194;
-  if (fits202 && !fits194) return kLayout202;
-  if (fits194 && fits202) {
-    if (const RecordLayout* whole = layoutOfWholeRecords(size, false)) return *whole;
-  }
-  return layoutOfTimeWidth(ownTimeWidth);
+  return *chooseLayoutOf(head, size, ownTimeWidth, false).layout;
 }
 
 }  // namespace formats

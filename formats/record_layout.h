@@ -87,20 +87,36 @@ inline bool databaseFits(const unsigned char* head, size_t size, const WpLayout&
   return recordsFit(head, size, layout.recordSize, layout.callsignOffset);
 }
 
-// A small file fits both layouts whenever its first record or two do (two
-// 194-byte records read at 202 bytes show record 0 alone). When all of it was
-// seen (its `size` is under kLayoutSampleBytes, which every reader of the
-// first records takes in one piece) and it is a whole number of records of one
-// layout only, that layout; else null. `updates` takes the fbb.wp sizes.
-const RecordLayout* layoutOfWholeRecords(size_t size, bool updates);
+// What told a file's layout, for the tools that show it.
+enum class LayoutReason {
+  kFits,         // its records fit this layout only
+  kWholeRecords, // they fit both; the file is whole records of this one only
+  kTimes,        // they fit both; read at 64-bit width their times are no times
+  kOwnBoth,      // they fit both and nothing else tells: this machine's own
+  kOwnNeither,   // they fit neither: this machine's own
+  kOwnEmpty,     // no whole record: this machine's own
+};
+struct LayoutChoice {
+  const RecordLayout* layout;
+  LayoutReason reason;
+};
 
-// The layout of the wp.sys that begins with `head` (its first `size` bytes,
-// up to kLayoutSampleBytes of them are looked at): the one layout it fits;
-// when it fits both, is smaller than kLayoutSampleBytes and is a whole number
-// of records of one width only, that one; else (both or neither fit, or it is
-// empty) the layout of `ownTimeWidth`.
-// Without `fromDatabase` (a host whose BBS has one layout only) the layout of
-// `ownTimeWidth`, whatever the records hold.
+// The layout of a file that begins with `head` (its first `size` bytes; up to
+// kLayoutSampleBytes of them are looked at), wp.sys or, with `updates`, fbb.wp:
+//  - the one layout its first records fit;
+//  - when they fit both (a small file does whenever its first record or two
+//    do: two 194-byte records read at 202 bytes show record 0 alone), and all
+//    of it was seen (`size` under kLayoutSampleBytes, which every reader takes
+//    in one piece): the one layout it is a whole number of records of; else
+//    194/108 when, read at the 64-bit width, a record's time has a non-zero
+//    upper half (a BBS's times lie before 2106; a 194-byte file read so puts
+//    other bytes there);
+//  - else the layout of `ownTimeWidth`.
+LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, size_t ownTimeWidth, bool updates);
+
+// The layout of the wp.sys that begins with `head`, as chooseLayoutOf tells
+// it. Without `fromDatabase` (a host whose BBS has one layout only) the layout
+// of `ownTimeWidth`, whatever the records hold.
 const RecordLayout& chooseLayout(const unsigned char* head, size_t size, size_t ownTimeWidth,
                                  bool fromDatabase = true);
 

@@ -88,6 +88,14 @@ std::string database(const WpLayout& l, size_t records, size_t odd = 0) {
   return db;
 }
 
+// The same records with a time a BBS writes in each: 1995, upper half zero.
+std::string withTimes(std::string db, const WpLayout& l) {
+  for (size_t at = 0; at + l.recordSize <= db.size(); at += l.recordSize) {
+    db.replace(at + l.timeOffset, l.timeWidth, std::string("\x80\x5b\xe0\x2f\0\0\0\0", l.timeWidth));
+  }
+  return db;
+}
+
 const RecordLayout& chosen(const std::string& db, size_t ownTimeWidth) {
   return chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(), ownTimeWidth);
 }
@@ -109,7 +117,11 @@ TEST(RecordLayout, TheLayoutIsToldFromTheFirstRecords) {
       // sees record 0 only.
       {"one 202-byte record", database(wide, 1), &kLayout202},
       {"two 194-byte records", database(narrow, 2), &kLayout194},
-      {"two 194-byte records and a partial one", database(narrow, 2) + "QX1", nullptr},
+      // Neither size is whole records: read at 202 bytes, the records of a
+      // 194-byte file show text where the 64-bit times would be.
+      {"two 194-byte records and a partial one", database(narrow, 2) + "QX1", &kLayout194},
+      {"three 194-byte records and 100 bytes", database(narrow, 3) + std::string(100, 'Q'), &kLayout194},
+      {"one 202-byte record and a partial one", withTimes(database(wide, 1), wide) + "QX1", nullptr},
       {"three 194-byte records", database(narrow, 3), &kLayout194},
       {"a partial last record", database(narrow, 10) + std::string(100, 'Q'), &kLayout194},
       {"a partial last 202-byte record", database(wide, 10) + "QX1AB", &kLayout202},

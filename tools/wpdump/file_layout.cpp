@@ -15,18 +15,17 @@ FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
   std::vector<unsigned char> head(formats::kLayoutSampleBytes);
   size_t got = 0;
   if (host::readAt(file.file, 0, head.data(), head.size(), got) != host::kOk) got = 0;  // the dump reports it
-  auto fits = [&](const formats::RecordLayout& l) {
-    return updates ? formats::recordsFit(head.data(), got, l.update.recordSize, l.update.callsignOffset)
-                   : formats::databaseFits(head.data(), got, l.database);
-  };
-  bool fits194 = fits(formats::kLayout194), fits202 = fits(formats::kLayout202);
-  if (fits194 != fits202) return {fits194 ? &formats::kLayout194 : &formats::kLayout202, "its records fit it"};
-  if (got == 0) return {&own, "this machine's own: the file is empty"};
-  if (fits194) {
-    if (const formats::RecordLayout* whole = formats::layoutOfWholeRecords(got, updates))
-      return {whole, "its records fit both; its size is whole records of this one"};
+  formats::LayoutChoice choice = formats::chooseLayoutOf(head.data(), got, width.own, updates);
+  switch (choice.reason) {
+    case formats::LayoutReason::kFits: return {choice.layout, "its records fit it"};
+    case formats::LayoutReason::kWholeRecords:
+      return {choice.layout, "its records fit both; its size is whole records of this one"};
+    case formats::LayoutReason::kTimes: return {choice.layout, "its records fit both; read at 64 bits, no times"};
+    case formats::LayoutReason::kOwnBoth: return {choice.layout, "this machine's own: its records fit both"};
+    case formats::LayoutReason::kOwnNeither: return {choice.layout, "this machine's own: its records fit neither"};
+    case formats::LayoutReason::kOwnEmpty: break;
   }
-  return {&own, fits194 ? "this machine's own: its records fit both" : "this machine's own: its records fit neither"};
+  return {choice.layout, "this machine's own: the file is empty"};
 }
 
 std::string layoutSummary(const FileLayout& found, bool updates) {
