@@ -5,7 +5,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test demo bench fuzz clean deps
+WINDOWS_BUILD ?= build-windows
+WINDOWS32_BUILD ?= build-windows32
+WINDOWS_TEST_BUILD ?= build-windows-test
+
+.PHONY: all build test demo bench fuzz clean deps windows windows32 test-windows
 
 all: build
 
@@ -35,5 +39,29 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The Windows programs, cross-built with MinGW-w64 and linked statically.
+windows:
+	@sh tools/ensure_deps.sh mingw64
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DWP_TESTS=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ndxbuild dirserv wpdump
+
+windows32:
+	@sh tools/ensure_deps.sh mingw32
+	@[ -f $(WINDOWS32_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS32_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DWP_TESTS=OFF
+	cmake --build $(WINDOWS32_BUILD) -j $(JOBS) --target ndxbuild dirserv wpdump
+
+# The tests cross-built for 64-bit Windows and run under Wine, with its
+# prefix inside the build folder.
+test-windows: build
+	@sh tools/ensure_deps.sh mingw64 wine gtest-source
+	@[ -f $(WINDOWS_TEST_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DWP_LINUX_BIN_DIR=$(abspath $(BUILD))/bin
+	sh cmake/wine-run.sh $(abspath $(WINDOWS_TEST_BUILD))/wineprefix --start
+	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
+	cd $(WINDOWS_TEST_BUILD) && ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; sh $(CURDIR)/cmake/wine-run.sh $(abspath $(WINDOWS_TEST_BUILD))/wineprefix --stop; exit $$status
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD) $(WINDOWS_TEST_BUILD)

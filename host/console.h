@@ -1,6 +1,8 @@
 #pragma once
 // The console: standard output for the programs' lines, standard error for the
-// server's failure report. Bytes go out unchanged ("\r" included).
+// server's failure report. Bytes go out unchanged ("\r" included), but for
+// Windows, whose console is in text mode as on DOS: there each "\n" goes out
+// as CR LF, to the console and to a redirected file alike.
 #include <string>
 #include <string_view>
 

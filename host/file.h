@@ -12,12 +12,17 @@
 
 namespace host {
 
+// What names an open file to the host: a descriptor on POSIX, a handle on
+// Windows; both fit a pointer-sized integer, and -1 is none on both.
+using FileHandle = intptr_t;
+constexpr FileHandle kNoFile = -1;
+
 struct File {
-  int fd = -1;
+  FileHandle handle = kNoFile;
   std::string path;  // the host path, for reports
 };
 
-inline bool isOpen(const File& f) { return f.fd >= 0; }
+inline bool isOpen(const File& f) { return f.handle != kNoFile; }
 
 enum class Access { kRead, kReadWrite };
 
@@ -29,6 +34,9 @@ int openHostFile(File& f, const std::string& hostPath, Access access);
 // readable and writable by all, as the umask allows.
 int createFile(File& f, std::string_view dosPath);
 int createHostFile(File& f, const std::string& hostPath);
+// Creates a scratch file `<stem>.<process number><extension>` in a host folder
+// that goes away when it is closed or the process ends, however it ends.
+int createScratchFile(File& f, const std::string& hostFolder, const std::string& stem, const std::string& extension);
 
 // Reads up to n bytes at offset; `got` is how many came (fewer at the end).
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got);

@@ -1,7 +1,8 @@
 #pragma once
 // The speaker: tones through the Linux console's tone interface where this
-// process may use it, silently nothing where it may not. Every request is also
-// recorded, so tests can see which tones were asked for.
+// process may use it (silently nothing where it may not), through Beep on
+// Windows. Every request is also recorded, so tests can see which tones were
+// asked for.
 #include <vector>
 
 namespace host {

@@ -1,7 +1,5 @@
 #include "ndxbuild/block_store.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include "host/file.h"
@@ -57,10 +55,7 @@ bool moveWindow(uint32_t base) {
 // a database whose blocks fit in memory never needs the folder to be writable.
 bool openSwap() {
   if (swapping()) return true;
-  std::string path = store.swapDirectory + "/NDXBUILD." + std::to_string(::getpid()) + ".SWP";
-  if (host::createHostFile(store.swap, path) != host::kOk) return false;
-  host::removeHostFile(path);  // the open handle keeps it; no crash can leave it behind
-  return true;
+  return host::createScratchFile(store.swap, store.swapDirectory, "NDXBUILD", ".SWP") == host::kOk;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // A small paged store of fixed blocks named by 32-bit handles (0 names none).
 // Its working space in memory is at most the budget given to start(); blocks
 // beyond it go to a swap file in the swap folder, made when the first block
-// must leave the working space and unlinked as soon as it is made, so it never
+// must leave the working space as a scratch file of the host layer, so it never
 // outlives the process. A swap file that cannot be made leaves the store full.
 //
 // Implementation details: the working space holds as many whole blocks as fit

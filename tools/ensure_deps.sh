@@ -1,5 +1,6 @@
 #!/bin/sh
-# Makes sure the build's tools are here: cmake, a C++20 compiler, GoogleTest.
+# Makes sure the build's tools are here: cmake, a C++20 compiler, GoogleTest;
+# with arguments, also those of other builds (see the cases below).
 # Installs what is missing with apt-get when run as root on Debian; otherwise
 # names exactly what to install.
 missing=""
@@ -24,6 +25,12 @@ for extra in "$@"; do
       else
         missing="$missing libclang-rt-dev"
       fi ;;
+    # The Windows builds: Debian's MinGW-w64 cross compilers, Wine to run
+    # their tests, and GoogleTest's sources to build it for Windows.
+    mingw64) command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="$missing g++-mingw-w64-x86-64-posix" ;;
+    mingw32) command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="$missing g++-mingw-w64-i686-posix" ;;
+    wine) command -v wine64 >/dev/null 2>&1 || [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64" ;;
+    gtest-source) [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest" ;;
   esac
 done
 [ -z "$missing" ] && exit 0

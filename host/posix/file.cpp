@@ -43,6 +43,8 @@ int dosErrorFromIo(int err, int fallback) {
   }
 }
 
+int fdOf(const File& f) { return static_cast<int>(f.handle); }
+
 // Opens without the fault seam: -1 and errno set on failure, or -2 for a
 // folder opened for reading.
 int openRaw(const std::string& hp, int flags) {
@@ -62,13 +64,13 @@ int finishOpen(File& f, const std::string& hp, int fd) {
   f.path = hp;
   if (fd == -2) return kAccessDenied;
   if (fd < 0) return dosErrorFromOpen(errno, hp.c_str());
-  f.fd = fd;
+  f.handle = fd;
   openDescriptors().push_back(fd);
   return kOk;
 }
 
 int openWith(File& f, const std::string& hp, int flags, FileOperation kind) {
-  f.fd = -1;
+  f.handle = kNoFile;
   f.path = hp;
   if (int err = takeFault(kind, hp)) return dosErrorFromOpen(err, hp.c_str());
   return finishOpen(f, hp, openRaw(hp, flags));
@@ -82,7 +84,7 @@ int openHostFile(File& f, const std::string& hp, Access access) {
 
 int openFile(File& f, std::string_view dosPath, Access access) {
   int flags = access == Access::kRead ? O_RDONLY : O_RDWR;
-  f.fd = -1;
+  f.handle = kNoFile;
   std::string folder, name;
   if (!hostFolderAndName(dosPath, folder, name)) return openWith(f, hostPath(dosPath), flags, FileOperation::kOpen);
   f.path = folder + name;
@@ -107,13 +109,21 @@ int createHostFile(File& f, const std::string& hp) {
 
 int createFile(File& f, std::string_view dosPath) { return createHostFile(f, hostPath(dosPath)); }
 
+int createScratchFile(File& f, const std::string& folder, const std::string& stem, const std::string& extension) {
+  std::string hp = folder + "/" + stem + "." + std::to_string(::getpid()) + extension;
+  int err = createHostFile(f, hp);
+  // The open descriptor keeps the file; with its name gone no crash can leave it behind.
+  if (err == kOk) ::unlink(hp.c_str());
+  return err;
+}
+
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
   got = 0;
   if (!isOpen(f)) return kFileNotOpen;
   if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromIo(err, kReadFault);
   char* p = static_cast<char*>(dst);
   while (got < n) {
-    ssize_t r = ::pread(f.fd, p + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    ssize_t r = ::pread(fdOf(f), p + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return dosErrorFromIo(errno, kReadFault);
@@ -130,7 +140,7 @@ int readNext(File& f, void* dst, size_t n, size_t& got) {
   if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromIo(err, kReadFault);
   char* p = static_cast<char*>(dst);
   while (got < n) {
-    ssize_t r = ::read(f.fd, p + got, n - got);
+    ssize_t r = ::read(fdOf(f), p + got, n - got);
     if (r < 0) {
       if (errno == EINTR) continue;
       return dosErrorFromIo(errno, kReadFault);
@@ -147,7 +157,7 @@ int writeAt(File& f, int64_t offset, const void* src, size_t n) {
   const char* p = static_cast<const char*>(src);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = ::pwrite(f.fd, p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    ssize_t r = ::pwrite(fdOf(f), p + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (r < 0) {
       if (errno == EINTR) continue;
       return dosErrorFromIo(errno, kWriteFault);
@@ -164,7 +174,7 @@ int writeNext(File& f, const void* src, size_t n) {
   const char* p = static_cast<const char*>(src);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = ::write(f.fd, p + done, n - done);
+    ssize_t r = ::write(fdOf(f), p + done, n - done);
     if (r < 0) {
       if (errno == EINTR) continue;
       return dosErrorFromIo(errno, kWriteFault);
@@ -180,7 +190,7 @@ int fileSize(File& f, int64_t& size) {
   if (!isOpen(f)) return kFileNotOpen;
   if (int err = takeFault(FileOperation::kSize, f.path)) return dosErrorFromIo(err, kReadFault);
   struct stat st;
-  if (::fstat(f.fd, &st) != 0) return dosErrorFromIo(errno, kReadFault);
+  if (::fstat(fdOf(f), &st) != 0) return dosErrorFromIo(errno, kReadFault);
   size = static_cast<int64_t>(st.st_size);
   return kOk;
 }
@@ -188,14 +198,14 @@ int fileSize(File& f, int64_t& size) {
 int truncateFile(File& f, int64_t size) {
   if (!isOpen(f)) return kFileNotOpen;
   if (int err = takeFault(FileOperation::kTruncate, f.path)) return dosErrorFromIo(err, kWriteFault);
-  if (::ftruncate(f.fd, static_cast<off_t>(size)) != 0) return dosErrorFromIo(errno, kWriteFault);
+  if (::ftruncate(fdOf(f), static_cast<off_t>(size)) != 0) return dosErrorFromIo(errno, kWriteFault);
   return kOk;
 }
 
 int closeFile(File& f) {
   if (!isOpen(f)) return kFileNotOpen;
-  int fd = f.fd;
-  f.fd = -1;
+  int fd = fdOf(f);
+  f.handle = kNoFile;
   std::vector<int>& fds = openDescriptors();
   auto held = std::find(fds.begin(), fds.end(), fd);
   if (held != fds.end()) fds.erase(held);

@@ -1,0 +1,239 @@
+#include "host/file.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "host/dos_error.h"
+#include "host/fault.h"
+#include "host/path.h"
+#include "host/windows/system_error.h"
+
+namespace host {
+namespace {
+
+// Every handle this layer holds open, for closeAllFiles. Never freed, so that
+// it outlives any file closed at exit.
+std::vector<FileHandle>& openHandles() {
+  static std::vector<FileHandle>* handles = new std::vector<FileHandle>;
+  return *handles;
+}
+
+HANDLE handleOf(const File& f) { return reinterpret_cast<HANDLE>(f.handle); }
+
+// Another program may read or write the BBS's files while we have them open
+// (the BBS reads the import file and fbb.wp), and the index may be replaced
+// while a server reads it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Reads and writes go in pieces a DWORD can count.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+// The DOS number for a fault the seam injected (an errno value) into an
+// operation other than open.
+int dosErrorFromFault(int err, int fallback) {
+  switch (err) {
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+      return kAccessDenied;
+    case ENOSPC:
+      return kWriteFault;
+    case EBADF:
+      return kFileNotOpen;
+    default:
+      return fallback;
+  }
+}
+
+int lastError(int fallback) { return dosErrorFromSystem(::GetLastError(), fallback); }
+
+// Opens without the fault seam: 0 with the handle, or the DOS number.
+int openRaw(const std::string& hp, DWORD access, DWORD disposition, DWORD flags, HANDLE& h) {
+  h = ::CreateFileA(hp.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return lastError(kAccessDenied);
+  // Only a file on disk is a file to DOS: a device name (CON, NUL, COM1) opens
+  // something we could wait on for ever.
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+    return kAccessDenied;
+  }
+  return kOk;
+}
+
+int openWith(File& f, const std::string& hp, DWORD access, DWORD disposition, DWORD flags, FileOperation kind) {
+  f.handle = kNoFile;
+  f.path = hp;
+  if (int err = takeFault(kind, hp)) return dosErrorFromOpen(err, hp.c_str());
+  HANDLE h;
+  if (int err = openRaw(hp, access, disposition, flags, h)) return err;
+  f.handle = reinterpret_cast<FileHandle>(h);
+  openHandles().push_back(f.handle);
+  return kOk;
+}
+
+DWORD accessFor(Access access) {
+  return access == Access::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+}
+
+bool position(HANDLE h, int64_t offset, DWORD method, int64_t* now) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  LARGE_INTEGER at;
+  if (!::SetFilePointerEx(h, to, &at, method)) return false;
+  if (now != nullptr) *now = at.QuadPart;
+  return true;
+}
+
+// Reads at the file's position until n bytes came or the file ended.
+int readHere(HANDLE h, void* dst, size_t n, size_t& got) {
+  char* p = static_cast<char*>(dst);
+  while (got < n) {
+    DWORD piece = static_cast<DWORD>(std::min(n - got, kMaxTransfer));
+    DWORD r = 0;
+    if (!::ReadFile(h, p + got, piece, &r, nullptr)) {
+      DWORD code = ::GetLastError();
+      if (code == ERROR_HANDLE_EOF) break;
+      return dosErrorFromSystem(code, kReadFault);
+    }
+    if (r == 0) break;
+    got += r;
+  }
+  return kOk;
+}
+
+int writeHere(HANDLE h, const void* src, size_t n) {
+  const char* p = static_cast<const char*>(src);
+  size_t done = 0;
+  while (done < n) {
+    DWORD piece = static_cast<DWORD>(std::min(n - done, kMaxTransfer));
+    DWORD w = 0;
+    if (!::WriteFile(h, p + done, piece, &w, nullptr)) return lastError(kWriteFault);
+    if (w == 0) return kWriteFault;
+    done += w;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int openHostFile(File& f, const std::string& hp, Access access) {
+  return openWith(f, hp, accessFor(access), OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FileOperation::kOpen);
+}
+
+int openFile(File& f, std::string_view dosPath, Access access) { return openHostFile(f, hostPath(dosPath), access); }
+
+int createHostFile(File& f, const std::string& hp) {
+  return openWith(f, hp, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, FileOperation::kCreate);
+}
+
+int createFile(File& f, std::string_view dosPath) { return createHostFile(f, hostPath(dosPath)); }
+
+int createScratchFile(File& f, const std::string& folder, const std::string& stem, const std::string& extension) {
+  std::string hp = folder + "\\" + stem + "." + std::to_string(::GetCurrentProcessId()) + extension;
+  // Windows removes the file when its last handle closes, also when the
+  // process is killed.
+  return openWith(f, hp, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, FileOperation::kCreate);
+}
+
+// A positioned read or write leaves the file's position where it was, as
+// sequential reads and writes on the same file expect.
+int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
+  got = 0;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromFault(err, kReadFault);
+  HANDLE h = handleOf(f);
+  int64_t saved = 0;
+  if (!position(h, 0, FILE_CURRENT, &saved) || !position(h, offset, FILE_BEGIN, nullptr)) {
+    return lastError(kReadFault);
+  }
+  int err = readHere(h, dst, n, got);
+  if (!position(h, saved, FILE_BEGIN, nullptr) && err == kOk) err = lastError(kReadFault);
+  return err;
+}
+
+int readNext(File& f, void* dst, size_t n, size_t& got) {
+  got = 0;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromFault(err, kReadFault);
+  return readHere(handleOf(f), dst, n, got);
+}
+
+int writeAt(File& f, int64_t offset, const void* src, size_t n) {
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromFault(err, kWriteFault);
+  HANDLE h = handleOf(f);
+  int64_t saved = 0;
+  if (!position(h, 0, FILE_CURRENT, &saved) || !position(h, offset, FILE_BEGIN, nullptr)) {
+    return lastError(kWriteFault);
+  }
+  int err = writeHere(h, src, n);
+  if (!position(h, saved, FILE_BEGIN, nullptr) && err == kOk) err = lastError(kWriteFault);
+  return err;
+}
+
+int writeNext(File& f, const void* src, size_t n) {
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromFault(err, kWriteFault);
+  return writeHere(handleOf(f), src, n);
+}
+
+int fileSize(File& f, int64_t& size) {
+  size = 0;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kSize, f.path)) return dosErrorFromFault(err, kReadFault);
+  LARGE_INTEGER s;
+  if (!::GetFileSizeEx(handleOf(f), &s)) return lastError(kReadFault);
+  size = s.QuadPart;
+  return kOk;
+}
+
+int truncateFile(File& f, int64_t size) {
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kTruncate, f.path)) return dosErrorFromFault(err, kWriteFault);
+  HANDLE h = handleOf(f);
+  int64_t saved = 0;
+  if (!position(h, 0, FILE_CURRENT, &saved) || !position(h, size, FILE_BEGIN, nullptr) || !::SetEndOfFile(h)) {
+    return lastError(kWriteFault);
+  }
+  if (!position(h, saved, FILE_BEGIN, nullptr)) return lastError(kWriteFault);
+  return kOk;
+}
+
+int closeFile(File& f) {
+  if (!isOpen(f)) return kFileNotOpen;
+  FileHandle handle = f.handle;
+  f.handle = kNoFile;
+  std::vector<FileHandle>& handles = openHandles();
+  auto held = std::find(handles.begin(), handles.end(), handle);
+  if (held != handles.end()) handles.erase(held);
+  int err = takeFault(FileOperation::kClose, f.path);
+  if (!::CloseHandle(reinterpret_cast<HANDLE>(handle)) && err == 0) return lastError(kWriteFault);
+  return err ? dosErrorFromFault(err, kWriteFault) : kOk;
+}
+
+int renameHostFile(const std::string& from, const std::string& to) {
+  if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
+  // One step that either leaves the old file or puts the new one in its
+  // place, written through before it returns.
+  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return lastError(kAccessDenied);
+  }
+  return kOk;
+}
+
+void removeHostFile(const std::string& hp) { ::DeleteFileA(hp.c_str()); }
+
+void closeAllFiles() {
+  for (FileHandle h : openHandles()) ::CloseHandle(reinterpret_cast<HANDLE>(h));
+  openHandles().clear();
+}
+
+}  // namespace host
