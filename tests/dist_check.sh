@@ -43,11 +43,11 @@ unpack() {  # archive; into $work/x
 
 # Every line ends in CR LF, no CR stands elsewhere, the file ends with a line end.
 check_crlf() {  # file
-  [ -s "$1" ] || { fail "$1 is empty"; return; }
+  [ -s "$1" ] || { fail "${1#"$work/x/"} is missing or empty"; return; }
   [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ] || fail "$1 does not end with a line end"
   awk '{ n = length($0)
          if (n == 0 || substr($0, n) != "\r" || index(substr($0, 1, n - 1), "\r")) { print NR; exit 1 } }' \
-    "$1" >"$work/badline" || fail "$1: line $(cat "$work/badline") does not end in CR LF alone"
+    "$1" >"$work/badline" || fail "${1#"$work/x/"}: line $(cat "$work/badline") does not end in CR LF alone"
 }
 
 # The processor a PE file is built for: 8664 (x64) or 14c (x86).
@@ -108,7 +108,7 @@ for arch in x64 x86; do
   root=$work/x/$name
 
   check_crlf "$root/README.TXT"
-  tr -d '\r' <"$root/README.TXT" | cmp -s - "$source_dir/README.md" ||
+  tr -d '\r' 2>/dev/null <"$root/README.TXT" | cmp -s - "$source_dir/README.md" ||
     fail "$name/README.TXT is not the README with CR LF ends"
   check_crlf "$root/INSTALL.TXT"
   grep -qxF "  WP DIRSERV.EXE$(printf '\r')" "$root/INSTALL.TXT" ||

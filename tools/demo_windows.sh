@@ -7,8 +7,8 @@
 #   sh tools/demo_windows.sh <build dir> [<bin dir>]
 #
 # <bin dir>, by default <build dir>/bin, holds wpgen.exe, ndxbuild.exe,
-# dirserv.exe and wpdump.exe. Wine runs with WINEPREFIX when it is set, else
-# with a prefix in <build dir>/wineprefix, made on the first run.
+# dirserv.exe and wpdump.exe. Wine runs with WINEPREFIX when it is set (its
+# Wine server then the caller's), else with a prefix in <build dir>/wineprefix.
 set -eu
 
 say() {
@@ -29,24 +29,19 @@ if [ ! -d "$bin" ]; then
 fi
 bin=$(cd "$bin" && pwd -P)
 
-wine=$(command -v wine64 || true)
-[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
-if [ -z "$wine" ]; then
+# Wine is started through the cross build's launcher (cmake/wine-run.sh).
+wine_run=$(cd "$tools/../cmake" && pwd -P)/wine-run.sh
+if ! command -v wine64 >/dev/null 2>&1 && [ ! -x /usr/lib/wine/wine64 ]; then
   say "demo-windows: wine64 is missing (Debian's package wine64)" >&2
   exit 1
 fi
-prefix=${WINEPREFIX:-$build/wineprefix}
-mkdir -p "$prefix"
-prefix=$(cd "$prefix" && pwd -P)
-export WINEPREFIX="$prefix" WINEDEBUG=-all
-# A new prefix is set up by the first program Wine starts, with a report on
-# standard error; set it up here, where that report goes to a log.
-if [ ! -f "$prefix/system.reg" ]; then
-  "$wine" wineboot --init >"$build/wineboot.log" 2>&1 || {
-    cat "$build/wineboot.log" >&2
-    say "demo-windows: Wine could not set up its prefix $prefix" >&2
-    exit 1
-  }
+if [ -n "${WINEPREFIX:-}" ]; then
+  # The caller's prefix, with its Wine server, set up and stopped by the caller.
+  prefix=$(cd "$WINEPREFIX" && pwd -P)
+else
+  prefix=$build/wineprefix
+  sh "$wine_run" "$prefix" --start
+  trap 'sh "$wine_run" "$prefix" --stop' EXIT
 fi
 
 # demo.sh runs <bin>/<program> with Linux paths; each of these stand-ins runs
@@ -74,18 +69,9 @@ while [ "\$n" -gt 0 ]; do
   set -- "\$@" "\$arg"
   n=\$((n - 1))
 done
-WINEPREFIX='$prefix' WINEDEBUG=-all exec '$wine' '$exe' "\$@"
+exec sh '$wine_run' '$prefix' '$exe' "\$@"
 SHIM
   chmod +x "$shims/$program"
 done
-
-# One Wine server for all the runs, rather than one started for each; kept
-# for the caller when the prefix is the caller's (WINEPREFIX given).
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
-if [ -n "$wineserver" ] && [ "$prefix" = "$build/wineprefix" ]; then
-  "$wineserver" -p 2>/dev/null || true
-  trap '"$wineserver" -k 2>/dev/null || true' EXIT
-fi
 
 DEMO_DRIVE=Z: sh "$tools/demo.sh" "$build" "$shims"

@@ -65,12 +65,12 @@ to_crlf() {  # from to
 }
 
 # Archives of one folder of the stage, entries sorted by name.
-archive() {  # archive file, folder name, cmake -E tar options...
-  file=$1 folder=$2
-  shift 2
+archive() {  # archive file, folder name, cmake -E tar mode, its options...
+  file=$1 folder=$2 mode=$3
+  shift 3
   rm -f "$file"
   (cd "$stage" && find "$folder" -type f | LC_ALL=C sort >"$stage/$folder.list" &&
-    cmake -E tar "$@" "$file" --mtime="$mtime" --files-from="$stage/$folder.list") || {
+    cmake -E tar "$mode" "$file" "$@" --mtime="$mtime" --files-from="$stage/$folder.list") || {
     rm -f "$file"
     say "dist: could not write $file" >&2
     exit 1
