@@ -81,7 +81,9 @@ else
     fail "$name/bin/dirserv without an argument: status $status, $(head -n 1 "$work/out")"
   status=0
   "$root/bin/ndxbuild" >"$work/out" 2>&1 || status=$?
-  [ "$status" -eq 0 ] && [ -s "$work/out" ] || fail "$name/bin/ndxbuild without an argument: status $status"
+  if [ "$status" -ne 0 ] || [ ! -s "$work/out" ]; then
+    fail "$name/bin/ndxbuild without an argument: status $status"
+  fi
   [ -x "$root/bin/wpdump" ] || fail "$name/bin/wpdump is not executable"
 fi
 
@@ -128,7 +130,7 @@ for arch in x64 x86; do
     "$objdump" -p "$exe" 2>/dev/null | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r' >"$work/dlls"
     [ -s "$work/dlls" ] || fail "$name/$program.exe: $objdump lists no imported DLL"
     while read -r dll; do
-      case $(printf '%s' "$dll" | tr 'A-Z' 'a-z') in
+      case $(printf '%s' "$dll" | tr '[:upper:]' '[:lower:]') in
         kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
         *) fail "$name/$program.exe needs $dll, which Windows does not bring" ;;
       esac
