@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dirserv/dirserv.h"
+#include "dirserv/server.h"
 #include "dirserv/tests/wp_fixture.h"
 #include "host/fault.h"
 #include "tests/test_support.h"
@@ -71,7 +72,8 @@ std::string message(Mode mode) {
 }
 
 std::string dosPath(const std::string& hostPath) {
-  std::string p = "C:" + hostPath;
+  // A Windows host path has its drive already.
+  std::string p = hostPath.size() > 1 && hostPath[1] == ':' ? hostPath : "C:" + hostPath;
   for (char& c : p) {
     if (c == '/') c = '\\';
   }
@@ -169,6 +171,7 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
           char program[] = "dirserv";
           char arg[] = "msg.txt";
           char* argv[] = {program, arg, nullptr};
+          dirserv::resetServer();  // a run in this process (Windows) starts afresh too
           host::injectFault(n, err);
           host::recordOperations(record);
           int status = dirserv::runDirserv(2, argv);

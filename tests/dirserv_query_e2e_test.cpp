@@ -2,11 +2,8 @@
 // a BBS tree made here (init.srv in the current folder, SYSTEM\WP\wp.sys and its
 // index), with a message file as its argument, and the reply read back from
 // the import file byte for byte.
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +12,11 @@
 #include <vector>
 
 #include "dirserv/tests/wp_fixture.h"
+#if WP_POSIX_HOST
+#include <grp.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -42,7 +44,8 @@ struct RunOptions {
 
 // Text of a DOS-style path to a host folder: "C:" and backslashes.
 std::string dosPath(const std::string& hostPath) {
-  std::string p = "C:" + hostPath;
+  // A Windows host path has its drive already.
+  std::string p = hostPath.size() > 1 && hostPath[1] == ':' ? hostPath : "C:" + hostPath;
   for (char& c : p) {
     if (c == '/') c = '\\';
   }
@@ -81,6 +84,12 @@ class QueryE2eTest : public ::testing::Test {
 
   // Runs the server in the tree with `args` (default: the message file).
   qtest::ChildResult run(std::vector<std::string> args = {"msg.txt"}, const RunOptions& options = {}) {
+#if !WP_POSIX_HOST  // no limits nor users to change here: the program as the BBS starts it
+    (void)options;
+    wptest::ChildOptions inTree;
+    inTree.workingDirectory = dir_.path();
+    return wptest::runProgram(kDirserv, args, inTree);
+#else
     return qtest::runInChild([&] {
       if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
       ::close_range(3, ~0u, 0);  // only what the server opens itself counts against the limits
@@ -108,6 +117,7 @@ class QueryE2eTest : public ::testing::Test {
       ::execv(kDirserv.c_str(), argv.data());
       ::_exit(127);
     });
+#endif
   }
 
   // A normal run: status 0 and nothing on the console.
@@ -137,7 +147,8 @@ class QueryE2eTest : public ::testing::Test {
     for (auto it = std::filesystem::recursive_directory_iterator(dir_.path(), ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       std::string path = it->path().string();
-      if (path == importPath_ || !it->is_regular_file(ec)) continue;
+      // As paths, not texts: Windows writes either separator.
+      if (it->path() == std::filesystem::path(importPath_) || !it->is_regular_file(ec)) continue;
       all += path + "\n" + qtest::readFile(path) + "\n";
     }
     return all;
@@ -247,12 +258,7 @@ TEST_F(QueryE2eTest, TheIndexBuilderAndTheServerTogether) {
   };
   qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(stations));
   ::unlink((dir_ / "system/wp/wp_sys.ndx").c_str());
-  qtest::ChildResult built = qtest::runInChild([&] {
-    std::string arg = dir_ / "system/wp";
-    char* argv[] = {const_cast<char*>(kNdxbuild.c_str()), arg.data(), nullptr};
-    ::execv(kNdxbuild.c_str(), argv);
-    ::_exit(127);
-  });
+  qtest::ChildResult built = wptest::runProgram(kNdxbuild, {dir_ / "system/wp"});
   ASSERT_EQ(built.status, 1) << built.out;
   writeMessage("K1*\r\nK2XY\r\nG0<\r\n");
   runQuietly();
@@ -351,6 +357,7 @@ TEST_F(QueryE2eTest, RecordPastTheEndOfTheDatabaseIsAFailedRead) {
   EXPECT_EQ(otherFiles(), before);
 }
 
+#if WP_POSIX_HOST  // /dev/full
 TEST_F(QueryE2eTest, FullImportFileIsAFailedWrite) {
   writeConfig(dosPath(dir_ / "SYSTEM"), "/dev/full");
   writeMessage("K1AA\r\n");
@@ -358,7 +365,9 @@ TEST_F(QueryE2eTest, FullImportFileIsAFailedWrite) {
   expectFailure(run(), 101, "/dev/full");
   EXPECT_EQ(otherFiles(), before);
 }
+#endif
 
+#if WP_POSIX_HOST  // resource limits
 TEST_F(QueryE2eTest, FileSizeLimitLeavesTheEarlierContentAndWholeLines) {
   // The limit falls inside the K1AA line: the lines before it stay, what
   // reached the file of that line is taken back, the earlier message is intact.
@@ -372,7 +381,9 @@ TEST_F(QueryE2eTest, FileSizeLimitLeavesTheEarlierContentAndWholeLines) {
   EXPECT_EQ(reply(), before + kHeadNoRoute + kK1ab);
   EXPECT_EQ(otherFiles(), others);
 }
+#endif
 
+#if WP_POSIX_HOST  // resource limits
 TEST_F(QueryE2eTest, TooManyOpenFiles) {
   // A range listing holds the index open while it reads wp.sys: with standard
   // input, output and error, the import file and the index, a limit of five
@@ -383,7 +394,9 @@ TEST_F(QueryE2eTest, TooManyOpenFiles) {
   expectFailure(run({"msg.txt"}, o), 4, "wp.sys");
   EXPECT_EQ(reply(), kHeadNoRoute + kK1aa);
 }
+#endif
 
+#if WP_POSIX_HOST  // set-uid
 TEST_F(QueryE2eTest, AccessDenied) {
   // The server opens wp.sys for reading and writing: a read-only wp.sys is
   // access denied, for a user who is not root.
@@ -403,5 +416,6 @@ TEST_F(QueryE2eTest, AccessDenied) {
   expectFailure(run({"msg.txt"}, o), 5, "wp.sys");
   EXPECT_EQ(reply(), kHeadNoRoute);
 }
+#endif
 
 }  // namespace

@@ -1,11 +1,7 @@
 // DIRSERV run as the BBS runs it on update messages: a BBS tree made here
 // (init.srv in the working folder, the WP files under its system folder), one
 // run per message, then fbb.wp read back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/test_support.h"
 
 namespace {
 
@@ -71,10 +69,8 @@ struct RunResult {
 // folder named on configuration line 5 holds WP\ with the WP files.
 class BbsTree {
  public:
-  BbsTree() {
-    std::string pattern = (fs::temp_directory_path() / "wp-e2e-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    root_ = pattern;
+  BbsTree() : folder_("wp-e2e-"), root_(folder_.path()) {
+    if (root_.empty()) ADD_FAILURE() << "no temporary folder";
     std::string config = "# BBS configuration\r\nQX0BBS.#NCA.CA.USA.NOAM\r\n";
     for (int line = 2; line <= 4; ++line) config += "line " + std::to_string(line) + "\r\n";
     config += "\r\n# the system folder, spelled in DOS fashion\r\n" + root_ + "\\SYSTEM\r\n";
@@ -82,7 +78,6 @@ class BbsTree {
     config += root_ + "\\import.txt\r\n";
     writeBytes(root() / "init.srv", config);
   }
-  ~BbsTree() { fs::remove_all(root_); }
   BbsTree(const BbsTree&) = delete;
   BbsTree& operator=(const BbsTree&) = delete;
 
@@ -111,23 +106,12 @@ class BbsTree {
     std::string message = "QX9SND > WP\r\n" + subject + "\r\n";
     for (const std::string& line : body) message += line + "\r\n";
     writeBytes(root() / "message.txt", message);
-    fs::path console = root() / "console.txt";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || ::chdir(root_.c_str()) != 0) ::_exit(120);
-      ::dup2(fd, 1);
-      ::dup2(fd, 2);
-      ::execl(WP_BIN_DIR "/dirserv", "dirserv", "message.txt", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0) {
-    }
+    wptest::ChildOptions inTree;
+    inTree.workingDirectory = root_;
+    wptest::ChildResult r = wptest::runProgram(WP_BIN_DIR "/dirserv", {"message.txt"}, inTree);
     RunResult run;
-    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-    run.console = readBytes(console);
-    fs::remove(console);
+    run.status = r.status;
+    run.console = r.out + r.err;
     return run;
   }
 
@@ -140,6 +124,7 @@ class BbsTree {
   }
 
  private:
+  wptest::TempDir folder_;
   std::string root_;
 };
 

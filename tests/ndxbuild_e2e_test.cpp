@@ -3,7 +3,6 @@
 // the fatal ends (which leave the old index as it was and nothing behind).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -11,6 +10,9 @@
 
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
+#if WP_POSIX_HOST
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -41,11 +43,13 @@ class NdxbuildE2E : public ::testing::Test {
     const std::string index = wptest::readFile(indexPath);
     EXPECT_EQ(index, ndxexpect::expectedIndex(db));
   }
+#if WP_POSIX_HOST
   // Lets an unprivileged child into the tree (mkdtemp made it private).
   bool openTreeToNobody() {
     ::chmod(base.path().c_str(), 0755);
     return wptest::nobodyCanAccess(wp, X_OK) && wptest::nobodyCanAccess(kProgram, X_OK);
   }
+#endif
   wptest::TempDir base;
   std::string wp;
 };
@@ -197,10 +201,12 @@ TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   EXPECT_EQ(wptest::listFolder(lower), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
   EXPECT_EQ(wptest::readFile(lower + "/WP_SYS.NDX"), ndxexpect::expectedIndex(db));
 
-  ASSERT_EQ(::rename((lower + "/WP_SYS.NDX").c_str(), (lower + "/wp_sys.ndx").c_str()), 0);
+  // By way of another name: Windows keeps a name whose case alone changes.
+  ASSERT_EQ(::rename((lower + "/WP_SYS.NDX").c_str(), (lower + "/renamed").c_str()), 0);
+  ASSERT_EQ(::rename((lower + "/renamed").c_str(), (lower + "/wp_sys.ndx").c_str()), 0);
   ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db + ndxexpect::record("VK2AB")));
   // A drive letter and backslashes, as a DOS user would write the path.
-  std::string dos = "d:" + lower;
+  std::string dos = lower.size() > 1 && lower[1] == ':' ? lower : "d:" + lower;
   for (char& c : dos) {
     if (c == '/') c = '\\';
   }
@@ -231,6 +237,7 @@ TEST_F(NdxbuildE2E, MissingOrUnreadableDatabase) {
   EXPECT_EQ(wptest::snapshot(wp), before);
   ::rmdir((wp + "/WP.SYS").c_str());
 
+#if WP_POSIX_HOST  // /proc
   // A database that opens but whose first read fails: the process's own
   // memory file, which refuses reads at address 0.
   ASSERT_EQ(::symlink("/proc/self/mem", (wp + "/wp.sys").c_str()), 0);
@@ -240,6 +247,7 @@ TEST_F(NdxbuildE2E, MissingOrUnreadableDatabase) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, banner() + "Unable to read from file " + inputPathShown(wp) + ".\n" + kFailure);
   EXPECT_EQ(wptest::snapshot(wp), before);
+#endif
 }
 
 // 248 characters fit the path buffers with "\WP_SYS.NDX"; 249 are refused
@@ -275,6 +283,7 @@ TEST_F(NdxbuildE2E, ArgumentLength) {
   }
 }
 
+#if WP_POSIX_HOST  // set-uid
 // A WP folder nobody may write to. A database whose blocks fit in the
 // store's working space needs no swap file: the run goes on to the index,
 // which cannot be made. A larger one finds the store full when its first
@@ -315,7 +324,9 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
   EXPECT_EQ(wptest::snapshot(wp), before);
   ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
 }
+#endif
 
+#if WP_POSIX_HOST  // set-uid
 // An index that cannot be opened for writing (a file of another user, or a
 // folder in its place): the message names the index, nothing else changes.
 TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
@@ -349,7 +360,9 @@ TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(wptest::snapshot(wp), before);
 }
+#endif
 
+#if WP_POSIX_HOST  // resource limits
 // The disk fills while the index is written (the file size limit stands in
 // for it): mid-way, at the first write of 16,380 bytes, and at the last write.
 TEST_F(NdxbuildE2E, DiskFullWhileWritingTheIndex) {
@@ -391,5 +404,6 @@ TEST_F(NdxbuildE2E, DiskFullWhileWritingTheIndex) {
     EXPECT_EQ(wptest::snapshot(wp), before);
   }
 }
+#endif
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
       std::string arg = wp;
       char name[] = "ndxbuild";
       char* argv[] = {name, arg.data(), nullptr};
+      ndxbuild::resetBuilder();  // a run in this process (Windows) starts afresh too
       host::injectFault(n, EIO);
       int status = ndxbuild::runNdxbuild(2, argv);
       return host::fileOperationCount() < n ? kFaultNeverFired : status;
@@ -115,6 +116,7 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
     std::string arg = wp;
     char name[] = "ndxbuild";
     char* argv[] = {name, arg.data(), nullptr};
+    ndxbuild::resetBuilder();
     host::injectFault(0, 0);
     return ndxbuild::runNdxbuild(2, argv);
   });

@@ -3,8 +3,6 @@
 // wp.sys while the import file holds earlier messages, and the index builder
 // running out of memory under a low address-space limit on a large database.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +10,10 @@
 #include "dirserv/tests/wp_fixture.h"
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
+#if WP_POSIX_HOST
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -19,7 +21,8 @@ const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
 
 std::string dosPath(const std::string& hostPath) {
-  std::string p = "C:" + hostPath;
+  // A Windows host path has its drive already.
+  std::string p = hostPath.size() > 1 && hostPath[1] == ':' ? hostPath : "C:" + hostPath;
   for (char& c : p) {
     if (c == '/') c = '\\';
   }
@@ -61,6 +64,7 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   EXPECT_EQ(wptest::snapshot(tree / "system/wp"), wpBefore);
 }
 
+#if WP_POSIX_HOST  // resource limits
 // The builder under an address-space limit: the smallest limit under which a
 // small database builds, found by bisection, plus some room, is far too
 // little to sort one bucket of a large database. The sort ends the run with
@@ -115,5 +119,6 @@ TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
   EXPECT_EQ(wptest::snapshot(wp), before);
 #endif
 }
+#endif
 
 }  // namespace

@@ -1,17 +1,8 @@
 #pragma once
 // Helpers shared by the tests: temporary folders, whole-file reads and writes,
 // folder snapshots, capturing standard output, and running code or a program in
-// a child process with its output collected.
-#include <dirent.h>
-#include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// a child process with its output collected. What is bound to the host has a
+// POSIX form here and a Windows form in test_support_windows.h.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -33,6 +24,72 @@
 #define WP_ASAN 1
 #endif
 #endif
+
+// Tests that need what only POSIX has (fork, set-uid, resource limits,
+// /dev/full, names that differ only in case) stand inside one
+// `#if WP_POSIX_HOST` ... `#endif` each, with the reason beside it.
+#ifdef _WIN32
+#define WP_POSIX_HOST 0
+#else
+#define WP_POSIX_HOST 1
+#endif
+
+namespace wptest {
+
+inline bool writeFile(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The whole file in `out`; false (and `out` empty) when it cannot be opened.
+inline bool readWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return true;
+}
+
+// The whole file, or "<missing>" when it cannot be read.
+inline std::string readFile(const std::string& path) {
+  std::string out;
+  return readWholeFile(path, out) ? out : "<missing>";
+}
+
+// The folder and any missing parents; quietly nothing when that fails.
+inline void makeDirs(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+}
+
+// A short fingerprint of some bytes: their size and an FNV-1a hash.
+inline std::string fingerprint(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%zu bytes, %016llx", bytes.size(), static_cast<unsigned long long>(h));
+  return buf;
+}
+
+}  // namespace wptest
+
+#ifdef _WIN32
+#include "tests/test_support_windows.h"
+#else
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace wptest {
 
@@ -87,40 +144,9 @@ class TempDir {
   std::string path_;
 };
 
-inline bool writeFile(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 inline bool fileExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The whole file in `out`; false (and `out` empty) when it cannot be opened.
-inline bool readWholeFile(const std::string& path, std::string& out) {
-  out.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return true;
-}
-
-// The whole file, or "<missing>" when it cannot be read.
-inline std::string readFile(const std::string& path) {
-  std::string out;
-  return readWholeFile(path, out) ? out : "<missing>";
-}
-
-// The folder and any missing parents; quietly nothing when that fails.
-inline void makeDirs(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
 }
 
 inline std::string readFd(int fd) {
@@ -144,15 +170,6 @@ inline std::vector<std::string> listFolder(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// A short fingerprint of some bytes: their size and an FNV-1a hash.
-inline std::string fingerprint(const std::string& bytes) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%zu bytes, %016llx", bytes.size(), static_cast<unsigned long long>(h));
-  return buf;
 }
 
 // Every entry of a folder with a fingerprint of its bytes ("<folder>" for
@@ -319,3 +336,4 @@ inline bool nobodyCanAccess(const std::string& path, int mode) {
 }
 
 }  // namespace wptest
+#endif  // _WIN32

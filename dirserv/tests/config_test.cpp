@@ -127,6 +127,9 @@ TEST_F(ConfigTest, NoConfigurationFileSoundsTheAlarmAndEndsWithZero) {
     readConfiguration();
     std::fprintf(stderr, "readConfiguration returned\n");
   });
+#if !WP_POSIX_HOST  // the run took place in this process, which goes on
+  writeTones();
+#endif
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <cerrno>
 #include <csignal>
@@ -14,6 +13,9 @@
 #include "dirserv/server.h"
 #include "dirserv/tests/wp_fixture.h"
 #include "host/fault.h"
+#if WP_POSIX_HOST
+#include <sys/resource.h>
+#endif
 
 namespace dirserv {
 namespace {
@@ -96,6 +98,7 @@ TEST_F(ImportFileTest, FailedWriteLeavesOnlyWholeLines) {
   }
 }
 
+#if WP_POSIX_HOST  // resource limits
 TEST_F(ImportFileTest, LineCutShortByTheFileSizeLimitIsTakenBack) {
   // A real short write: the size limit lets three bytes of "second" through.
   const std::string before = "OLD\r\n";
@@ -112,6 +115,7 @@ TEST_F(ImportFileTest, LineCutShortByTheFileSizeLimitIsTakenBack) {
   EXPECT_EQ(r.status, 101);
   EXPECT_EQ(qtest::readFile(path_), before + "first\r\n");
 }
+#endif
 
 TEST_F(ImportFileTest, OpenFailures) {
   struct Case {

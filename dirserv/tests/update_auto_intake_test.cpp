@@ -161,6 +161,7 @@ TEST_F(AutoUpdateIntake, SixCharacterHomeBbsIsExpandedThroughTheIndex) {
             homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
 }
 
+#if WP_POSIX_HOST  // a death test that shares the test's tree needs fork
 TEST(AutoUpdateIntakeExpansion, NotTriedWithADotOrSevenCharacters) {
   // No index at all: a lookup would stop the run, so it runs in a child.
   UpdateTree tree;
@@ -175,6 +176,7 @@ TEST(AutoUpdateIntakeExpansion, NotTriedWithADotOrSevenCharacters) {
   EXPECT_EQ(fields[0].homeBbs, "QX1BBS.X");
   EXPECT_EQ(fields[1].homeBbs, "QX1BBSA");
 }
+#endif
 
 }  // namespace
 }  // namespace dirserv::testing

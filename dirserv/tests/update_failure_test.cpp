@@ -50,6 +50,7 @@ TEST(UpdateFailure, MissingWpDirectoryStopsWith103BeforeTheBody) {
   }
 }
 
+#if WP_POSIX_HOST  // /dev/full
 TEST(UpdateFailure, FullDiskStopsWith101) {
   for (const Form& form : kForms) {
     SCOPED_TRACE(form.name);
@@ -58,7 +59,9 @@ TEST(UpdateFailure, FullDiskStopsWith101) {
     EXPECT_EXIT(tree.run(form.intake, {form.plainLine}), ::testing::ExitedWithCode(101), "error 101");
   }
 }
+#endif
 
+#if WP_POSIX_HOST  // a death test that shares the test's tree needs fork
 TEST(UpdateFailure, LookupFaultsStopTheRunAndKeepEarlierRecords) {
   struct Fault {
     const char* what;
@@ -84,6 +87,7 @@ TEST(UpdateFailure, LookupFaultsStopTheRunAndKeepEarlierRecords) {
     }
   }
 }
+#endif
 
 }  // namespace
 }  // namespace dirserv::testing

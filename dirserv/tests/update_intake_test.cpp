@@ -170,6 +170,7 @@ TEST_F(UpdateIntake, BareHomeBbsIsExpandedThroughTheIndex) {
   }
 }
 
+#if WP_POSIX_HOST  // a death test that shares the test's tree needs fork
 TEST(UpdateIntakeExpansion, NotTriedWithADotOrEightCharacters) {
   // No index at all: a lookup would stop the run, so it runs in a child.
   UpdateTree tree;
@@ -185,6 +186,7 @@ TEST(UpdateIntakeExpansion, NotTriedWithADotOrEightCharacters) {
   EXPECT_EQ(fields[0].homeBbs, "QX1BBS.X");
   EXPECT_EQ(fields[1].homeBbs, "QX1BBSAB");
 }
+#endif
 
 TEST(UpdateIntakeExpansion, SevenCharactersAreLookedUp) {
   // No index: the lookup that finds nothing in a real one shows as a stop.

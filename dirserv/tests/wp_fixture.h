@@ -100,11 +100,15 @@ using wptest::ChildResult;
 
 // Runs `body` in a forked child with its standard output and error collected,
 // and returns how it ended. The child exits 0 (atexit handlers run) when
-// `body` returns.
+// `body` returns; on Windows, which has no fork, the run ends with 0 there.
 inline ChildResult runInChild(const std::function<void()>& body) {
   return wptest::runInChild([&]() -> int {
     body();
+#if WP_POSIX_HOST
     std::exit(0);
+#else
+    return 0;
+#endif
   });
 }
 

@@ -2,11 +2,7 @@
 // they can be had and from the errno mapping otherwise.
 #include "host/dos_error.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -14,6 +10,12 @@
 
 #include "host/file.h"
 #include "tests/test_support.h"
+#if WP_POSIX_HOST
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -50,6 +52,7 @@ TEST(DosError, MissingFileOrFolder) {
   EXPECT_FALSE(host::isOpen(f));
 }
 
+#if WP_POSIX_HOST  // resource limits
 TEST(DosError, TooManyOpenFiles) {
   wptest::TempDir dir;
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", "x"));
@@ -70,7 +73,9 @@ TEST(DosError, TooManyOpenFiles) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(result, host::kTooManyOpenFiles);
 }
+#endif
 
+#if WP_POSIX_HOST  // set-uid
 TEST(DosError, AccessDenied) {
   wptest::TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -95,7 +100,9 @@ TEST(DosError, AccessDenied) {
       unprivileged);
   EXPECT_EQ(r.status, 0) << "failed checks, as bits: " << r.status;
 }
+#endif
 
+#if WP_POSIX_HOST  // /dev/full and /proc
 TEST(DosError, FailedWriteAndRead) {
   host::File full;
   ASSERT_EQ(host::openHostFile(full, "/dev/full", host::Access::kReadWrite), host::kOk);
@@ -115,6 +122,7 @@ TEST(DosError, FailedWriteAndRead) {
   EXPECT_EQ(host::readNext(mem, buf, sizeof buf, got), host::kReadFault);
   host::closeFile(mem);
 }
+#endif
 
 // Every operation on a file that is not open gives 103: never opened, failed
 // to open, or closed already.

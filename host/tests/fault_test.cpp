@@ -90,11 +90,15 @@ TEST_F(FaultTest, EveryOperationKind) {
 TEST_F(FaultTest, FailedCloseStillClosesAndFailedRenameMovesNothing) {
   host::File f;
   ASSERT_EQ(host::openFile(f, dir / "wp.sys", host::Access::kRead), host::kOk);
+#if WP_POSIX_HOST  // /proc shows the open files
   EXPECT_EQ(wptest::openFilesUnder(dir.path()).size(), 1u);
+#endif
   host::injectFault(1, EIO);
   EXPECT_NE(host::closeFile(f), host::kOk);
   EXPECT_FALSE(host::isOpen(f));
+#if WP_POSIX_HOST
   EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
+#endif
 
   host::injectFault(1, EACCES);
   EXPECT_EQ(host::renameHostFile(dir / "wp.sys", dir / "other.sys"), host::kAccessDenied);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "host/dos_error.h"
@@ -23,6 +24,31 @@ std::vector<FileHandle>& openHandles() {
 }
 
 HANDLE handleOf(const File& f) { return reinterpret_cast<HANDLE>(f.handle); }
+
+// The wide form of a path the BBS wrote in the ANSI code page, as the ANSI
+// functions would take it; a path too long for those gets the "\\?\" form
+// of its full path, which is not limited to MAX_PATH (the builder's
+// temporary index is four characters longer than the longest index path).
+std::wstring widePath(const std::string& hp) {
+  auto widen = [](const std::string& text) {
+    int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), w.data(), n);
+    return w;
+  };
+  std::wstring w = widen(hp);
+  if (w.size() < MAX_PATH - 12 || w.rfind(L"\\\\?\\", 0) == 0) return w;
+  DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  for (wchar_t& c : full) {
+    if (c == L'/') c = L'\\';
+  }
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 // Another program may read or write the BBS's files while we have them open
 // (the BBS reads the import file and fbb.wp), and the index may be replaced
@@ -55,7 +81,7 @@ int lastError(int fallback) { return dosErrorFromSystem(::GetLastError(), fallba
 
 // Opens without the fault seam: 0 with the handle, or the DOS number.
 int openRaw(const std::string& hp, DWORD access, DWORD disposition, DWORD flags, HANDLE& h) {
-  h = ::CreateFileA(hp.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+  h = ::CreateFileW(widePath(hp).c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return lastError(kAccessDenied);
   // Only a file on disk is a file to DOS: a device name (CON, NUL, COM1) opens
   // something we could wait on for ever.
@@ -221,15 +247,25 @@ int closeFile(File& f) {
 
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
+  // A file replaced keeps the spelling it has (the file system matched the
+  // name without regard to case): one look-up of that name, no folder scan.
+  std::wstring target = widePath(to);
+  WIN32_FIND_DATAW found;
+  HANDLE h = ::FindFirstFileW(target.c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    ::FindClose(h);
+    size_t cut = target.find_last_of(L"\\/");
+    target = (cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1)) + found.cFileName;
+  }
   // One step that either leaves the old file or puts the new one in its
   // place, written through before it returns.
-  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!::MoveFileExW(widePath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return lastError(kAccessDenied);
   }
   return kOk;
 }
 
-void removeHostFile(const std::string& hp) { ::DeleteFileA(hp.c_str()); }
+void removeHostFile(const std::string& hp) { ::DeleteFileW(widePath(hp).c_str()); }
 
 void closeAllFiles() {
   for (FileHandle h : openHandles()) ::CloseHandle(reinterpret_cast<HANDLE>(h));

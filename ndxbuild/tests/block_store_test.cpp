@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -42,6 +44,14 @@ class BlockStoreTest : public ::testing::Test {
   }
   // Size of the swap file this process holds open under the folder, or -1.
   long long swapFileSize() {
+#if !WP_POSIX_HOST  // Windows shows the swap file in its folder until it is closed
+    for (const std::string& name : wptest::listFolder(dir.path())) {
+      std::error_code ec;
+      auto size = std::filesystem::file_size(dir / name, ec);
+      if (!ec) return static_cast<long long>(size);
+    }
+    return -1;
+#else
     for (const std::string& fd : wptest::listFolder("/proc/self/fd")) {
       char target[4096];
       ssize_t n = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
@@ -50,6 +60,7 @@ class BlockStoreTest : public ::testing::Test {
       if (::stat(("/proc/self/fd/" + fd).c_str(), &st) == 0) return st.st_size;
     }
     return -1;
+#endif
   }
   wptest::TempDir dir;
 };
@@ -96,10 +107,14 @@ TEST_F(BlockStoreTest, SpillsToDiskAndBack) {
       ASSERT_TRUE(blockHolds(p, h, generation[h])) << "block " << h << " round " << round;
     }
   }
+#if WP_POSIX_HOST  // the unlinked swap file shows nowhere; Windows lists it until it is closed
   EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
+#endif
   ndxbuild::end();
   EXPECT_FALSE(ndxbuild::blockStoreStats().started);
+#if WP_POSIX_HOST  // /proc shows the open files
   EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
+#endif
   EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
 }
 
