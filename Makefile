@@ -8,8 +8,9 @@ FUZZ_SECONDS ?= 60
 WINDOWS_BUILD ?= build-windows
 WINDOWS32_BUILD ?= build-windows32
 WINDOWS_TEST_BUILD ?= build-windows-test
+DIST ?= dist
 
-.PHONY: all build test demo bench fuzz clean deps windows windows32 test-windows
+.PHONY: all build test demo bench fuzz clean deps windows windows32 test-windows demo-windows dist
 
 all: build
 
@@ -63,6 +64,17 @@ test-windows: build
 	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
 	cd $(WINDOWS_TEST_BUILD) && ctest --output-on-failure -j $(JOBS); \
 	  status=$$?; sh $(CURDIR)/cmake/wine-run.sh $(abspath $(WINDOWS_TEST_BUILD))/wineprefix --stop; exit $$status
+
+# make demo with the 64-bit .exe programs under Wine (tools/demo_windows.sh).
+demo-windows: windows
+	@sh tools/ensure_deps.sh wine
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target wpgen
+	sh tools/demo_windows.sh $(WINDOWS_BUILD)
+
+# The release archives in $(DIST)/, then their check.
+dist: build windows windows32
+	sh tools/dist.sh $(DIST) $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD)
+	sh tests/dist_check.sh $(DIST) $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD) $(WINDOWS_TEST_BUILD)

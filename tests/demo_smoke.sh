@@ -5,11 +5,15 @@
 # handed-over messages deleted and no lock left; then follows its "try it
 # yourself" lines, twice.
 #
-#   sh tests/demo_smoke.sh <tools/demo.sh> <bin dir>
+#   sh tests/demo_smoke.sh <tools/demo.sh> <bin dir> [crlf]
+#
+# crlf: the programs write CR LF for each line end, as the Windows console
+# does; the lines they print must show so, and are then read without the CR.
 set -u
 
 demo=$1
 bin=$2
+crlf=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/demo_smoke.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT INT TERM
 failures=0
@@ -72,6 +76,12 @@ grep -q 'On 250921 QX1ABC @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield' 
   fail "the exact query for QX1ABC got no listing line"
 
 out=$work/out
+if [ "$crlf" = crlf ]; then
+  # The decoded fbb.wp that wpdump printed, as it reached the demo.
+  grep -q "^    records: 5$(printf '\r')\$" "$out" || fail "wpdump's lines do not end in CR LF"
+  sed "s/$(printf '\r')\$//" "$out" >"$work/out.lf"
+  out=$work/out.lf
+fi
 # The reply's closing lines on the console: signature, empty line, /EX, in a row.
 awk '$0 == "    [ From WP @ QX0BBS ]" { s = 1; next }
      s == 1 && $0 == "" { s = 2; next }

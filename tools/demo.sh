@@ -37,10 +37,12 @@ bbs=$build/demo-bbs
 stations=3000
 seed=515
 
-# The BBS speaks DOS: the host layer drops the drive letter and reads "\" as "/".
+# The BBS speaks DOS: the POSIX host layer drops the drive letter and reads "\"
+# as "/". DEMO_DRIVE=Z: gives the paths the Windows programs see under Wine,
+# which maps Z: to / (tools/demo_windows.sh).
 dos_path() {
   # shellcheck disable=SC1003 # one backslash for tr
-  printf 'C:%s\n' "$1" | tr '/' '\\'
+  printf '%s%s\n' "${DEMO_DRIVE:-C:}" "$1" | tr '/' '\\'
 }
 
 crlf() {

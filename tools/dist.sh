@@ -1,0 +1,117 @@
+#!/bin/sh
+# make dist: the release archives, from a Linux build and the two Windows builds.
+#
+#   sh tools/dist.sh <out dir> <linux build> <windows x64 build> <windows x86 build>
+#
+# Writes into <out dir>:
+#   wpservice-<version>-linux-<machine>.tar.gz  bin/, share/man/man1/ (the
+#       install tree, stripped) and README.md, under wpservice-<version>-linux-<machine>/
+#   wpservice-<version>-windows-x64.zip, -windows-x86.zip  the .exe programs,
+#       README.TXT and INSTALL.TXT (both with CR LF ends), under
+#       wpservice-<version>-windows-<arch>/
+# The version is the CMake project version, read from each build's cache; the
+# three builds must agree on it. Archives are written by cmake itself
+# (cmake -E tar), so nothing beyond the build's own tools is needed.
+set -eu
+
+say() {
+  printf '%s\n' "$*"
+}
+
+if [ $# -ne 4 ]; then
+  say "usage: sh tools/dist.sh <out dir> <linux build> <windows x64 build> <windows x86 build>" >&2
+  exit 2
+fi
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
+mkdir -p "$1"
+out=$(cd "$1" && pwd -P)
+linux_build=$2
+win64_build=$3
+win32_build=$4
+
+version_of() {  # build dir
+  if [ ! -f "$1/CMakeCache.txt" ]; then
+    say "dist: $1 is not a configured build folder" >&2
+    exit 1
+  fi
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
+version=$(version_of "$linux_build")
+if [ -z "$version" ]; then
+  say "dist: $linux_build/CMakeCache.txt names no project version" >&2
+  exit 1
+fi
+for build in "$win64_build" "$win32_build"; do
+  v=$(version_of "$build")
+  if [ "$v" != "$version" ]; then
+    say "dist: $build was configured for version '$v', $linux_build for $version; reconfigure it" >&2
+    exit 1
+  fi
+done
+
+# Every entry gets the time of the last commit, so that the same sources give
+# the same archives; outside a git checkout, the time of the run.
+mtime=$(TZ=UTC git -C "$source_dir" log -1 --date='format-local:%Y-%m-%d %H:%M:%S' --format=%cd 2>/dev/null || true)
+[ -n "$mtime" ] || mtime=$(date -u '+%Y-%m-%d %H:%M:%S')
+mtime="$mtime UTC"
+
+stage=$(mktemp -d "${TMPDIR:-/tmp}/wpservice-dist.XXXXXX")
+trap 'rm -rf "$stage"' EXIT INT TERM
+
+# LF or CR LF ends in, CR LF ends out: text as a Windows editor expects it.
+to_crlf() {  # from to
+  tr -d '\r' <"$1" | sed 's/$/\r/' >"$2"
+}
+
+# Archives of one folder of the stage, entries sorted by name.
+archive() {  # archive file, folder name, cmake -E tar mode, its options...
+  file=$1 folder=$2 mode=$3
+  shift 3
+  rm -f "$file"
+  (cd "$stage" && find "$folder" -type f | LC_ALL=C sort >"$stage/$folder.list" &&
+    cmake -E tar "$mode" "$file" "$@" --mtime="$mtime" --files-from="$stage/$folder.list") || {
+    rm -f "$file"
+    say "dist: could not write $file" >&2
+    exit 1
+  }
+  rm -f "$stage/$folder.list"
+  say "dist: $file"
+}
+
+# ---- Linux: the install tree and the README ----------------------------------
+
+machine=$(uname -m)
+name=wpservice-$version-linux-$machine
+cmake --install "$linux_build" --prefix "$stage/$name" --strip >/dev/null
+cp "$source_dir/README.md" "$stage/$name/README.md"
+chmod -R u=rwX,go=rX "$stage/$name"
+archive "$out/$name.tar.gz" "$name" cfz
+
+# ---- Windows: the programs beside the two texts -------------------------------
+
+windows_zip() {  # build dir, arch
+  name=wpservice-$version-windows-$2
+  # The cross build's install rules (and its toolchain's strip) give the
+  # programs; the .exe files go to the top of the folder, where a sysop copies
+  # them from.
+  cmake --install "$1" --prefix "$stage/$name.install" --strip >/dev/null
+  mkdir -p "$stage/$name"
+  for program in ndxbuild dirserv wpdump; do
+    exe=$stage/$name.install/bin/$program.exe
+    if [ ! -f "$exe" ]; then
+      say "dist: $1 installs no bin/$program.exe; is it a Windows build?" >&2
+      exit 1
+    fi
+    cp "$exe" "$stage/$name/$program.exe"
+  done
+  rm -rf "$stage/$name.install"
+  to_crlf "$source_dir/README.md" "$stage/$name/README.TXT"
+  sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/INSTALL.TXT" >"$stage/INSTALL.tmp"
+  to_crlf "$stage/INSTALL.tmp" "$stage/$name/INSTALL.TXT"
+  rm -f "$stage/INSTALL.tmp"
+  archive "$out/$name.zip" "$name" cf --format=zip
+}
+
+windows_zip "$win64_build" x64
+windows_zip "$win32_build" x86
