@@ -41,6 +41,9 @@ int createScratchFile(File& f, const std::string& hostFolder, const std::string&
 // kFileExists when it is (in any spelling the path resolves to). For a lock
 // file that two programs may try to create at the same time.
 int createNewFile(File& f, std::string_view dosPath);
+// Same, for a path already in host form; a symbolic link under the name counts
+// as a file that is there.
+int createNewHostFile(File& f, const std::string& hostPath);
 
 // Reads up to n bytes at offset; `got` is how many came (fewer at the end).
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got);

@@ -67,8 +67,12 @@ void openOutput(const std::string& path) {
   host::File existing;
   int existingError = host::openHostFile(existing, outputHostPath, host::Access::kReadWrite);
   if (existingError == host::kOk) host::closeFile(existing);
+  // The temporary file is made new: what a run that was killed left under
+  // its name goes first, and so does a link planted there, which would
+  // otherwise send the index over whatever file it names.
+  if (existingError == host::kOk || existingError == host::kFileNotFound) host::removeHostFile(tempHostPath);
   if ((existingError != host::kOk && existingError != host::kFileNotFound) ||
-      host::createHostFile(output, tempHostPath) != host::kOk) {
+      host::createNewHostFile(output, tempHostPath) != host::kOk) {
     tempHostPath.clear();
     host::consoleOut(host::format("Unable to open %s for writing\n", path.c_str()));
     failFileAccess();

@@ -397,6 +397,26 @@ TEST_F(NdxbuildE2E, ReplacedIndexKeepsWhatTheOldOneHad) {
   EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
   EXPECT_EQ(wptest::listFolder(store), (std::vector<std::string>{"real.ndx"}));
 }
+
+// The temporary index is made new: a link planted under its name (by whoever
+// may write the WP folder) must not have a run overwrite the file it names,
+// and what a killed run left there goes.
+TEST_F(NdxbuildE2E, TheTemporaryIndexIsNeverAnOldFileOrALink) {
+  const std::string db = ndxexpect::database({"QX1ABC", "QX2BBS", "QX0ZZ"});
+  ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
+  const std::string victim = base / "victim";
+  ASSERT_TRUE(wptest::writeFile(victim, "not an index"));
+  ASSERT_EQ(::symlink(victim.c_str(), (wp + "/WP_SYS.NDX.tmp").c_str()), 0);
+  expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
+  EXPECT_EQ(wptest::readFile(victim), "not an index");
+  struct stat st;
+  ASSERT_EQ(::lstat((wp + "/WP_SYS.NDX").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  ASSERT_TRUE(wptest::writeFile(wp + "/WP_SYS.NDX.tmp", "left by a killed run"));
+  expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
+  EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
+}
 #endif
 
 #if WP_POSIX_HOST  // resource limits

@@ -112,10 +112,18 @@ int createHostFile(File& f, const std::string& hp) {
 int createFile(File& f, std::string_view dosPath) { return createHostFile(f, hostPath(dosPath)); }
 
 int createScratchFile(File& f, const std::string& folder, const std::string& stem, const std::string& extension) {
-  std::string hp = folder + "/" + stem + "." + std::to_string(::getpid()) + extension;
-  int err = createHostFile(f, hp);
-  // The open descriptor keeps the file; with its name gone no crash can leave it behind.
-  if (err == kOk) ::unlink(hp.c_str());
+  // Made new, never opened: a link planted under the name must not send the
+  // blocks elsewhere. A name that is taken gets a number after the process's.
+  const std::string base = folder + "/" + stem + "." + std::to_string(::getpid());
+  int err = kFileExists;
+  for (int n = 0; err == kFileExists && n < 100; ++n) {
+    std::string hp = base;
+    if (n > 0) hp += '.' + std::to_string(n);
+    hp += extension;
+    err = createNewHostFile(f, hp);
+    // The open descriptor keeps the file; with its name gone no crash can leave it behind.
+    if (err == kOk) ::unlink(hp.c_str());
+  }
   return err;
 }
 
@@ -235,8 +243,9 @@ int renameHostFile(const std::string& from, const std::string& to) {
 
 void removeHostFile(const std::string& hp) { ::unlink(hp.c_str()); }
 
-int createNewFile(File& f, std::string_view dosPath) {
-  std::string hp = hostPath(dosPath);
+int createNewFile(File& f, std::string_view dosPath) { return createNewHostFile(f, hostPath(dosPath)); }
+
+int createNewHostFile(File& f, const std::string& hp) {
   f.handle = kNoFile;
   f.path = hp;
   if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());

@@ -14,6 +14,7 @@
 #include "tests/test_support.h"
 #if WP_POSIX_HOST
 #include <sys/time.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -73,5 +74,25 @@ TEST(LockFileTest, AHookTakesTheWait) {
   EXPECT_EQ(waits, (std::vector<int>{1000, 1000}));
   host::sleepMilliseconds(1);  // the host's own wait returns
 }
+
+#if WP_POSIX_HOST  // symbolic links
+// A link under a name that is made new counts as a file that is there, and is
+// never followed: the builder's scratch file then takes the next name.
+TEST(LockFileTest, ALinkUnderTheNameIsNeverFollowed) {
+  wptest::TempDir dir;
+  const std::string victim = dir / "victim";
+  ASSERT_TRUE(wptest::writeFile(victim, "kept"));
+  ASSERT_EQ(::symlink(victim.c_str(), (dir / "new.lck").c_str()), 0);
+  host::File f;
+  EXPECT_EQ(host::createNewHostFile(f, dir / "new.lck"), host::kFileExists);
+  const std::string planted = dir / ("NDXBUILD." + std::to_string(::getpid()) + ".SWP");
+  ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(host::createScratchFile(f, dir.path(), "NDXBUILD", ".SWP"), host::kOk);
+  EXPECT_EQ(host::writeAt(f, 0, "blocks", 6), host::kOk);
+  EXPECT_EQ(host::closeFile(f), host::kOk);
+  EXPECT_EQ(wptest::readFile(victim), "kept");
+  EXPECT_EQ(wptest::listFolder(dir.path()), (std::vector<std::string>{planted.substr(planted.rfind('/') + 1), "new.lck", "victim"}));
+}
+#endif
 
 }  // namespace

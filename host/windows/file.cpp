@@ -276,8 +276,9 @@ std::string linkTargetPath(const std::string& hp) { return hp; }
 
 void takeOwnerAndMode(File& /*f*/, const std::string& /*model*/) {}
 
-int createNewFile(File& f, std::string_view dosPath) {
-  std::string hp = hostPath(dosPath);
+int createNewFile(File& f, std::string_view dosPath) { return createNewHostFile(f, hostPath(dosPath)); }
+
+int createNewHostFile(File& f, const std::string& hp) {
   f.handle = kNoFile;
   f.path = hp;
   if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
