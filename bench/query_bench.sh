@@ -9,10 +9,10 @@
 # $QUERY_REPEAT runs (200 unless set), taken in $QUERY_PASSES passes (3) that
 # take turns between the programs, so that a slow spell of the machine falls
 # on all of them; the best pass counts. The server deletes its message file
-# at the end of each run, so every run is handed a fresh copy of the message
-# (runstat --copy), made before its timed span; the baselines get the same
-# copy, so that each program is timed right after the same work. Target: a
-# 50-exact-key reply costs under 3 x a /bin/true start.
+# at the end of each run, so each of its runs is handed a fresh copy of the
+# message (runstat --copy), made before the timed span; the baselines run as
+# they always did. Target: a 50-exact-key reply costs under 3 x a /bin/true
+# start.
 #
 # Exit status: as run_bench.sh: 0 target met, 1 target missed, 2 cannot run.
 set -eu
@@ -79,18 +79,19 @@ best() {  # best NAME SECONDS: keeps the smaller in best_NAME
   eval "old=\${best_$1:-}"
   if [ -z "$old" ] || awk -v a="$2" -v b="$old" 'BEGIN { exit !(a < b) }'; then eval "best_$1=\$2"; fi
 }
-run() {  # run NAME MESSAGE PROGRAM ARGS...: MESSAGE.msg made afresh from MESSAGE.txt before each run
+run() {  # run NAME MESSAGE PROGRAM ARGS...: MESSAGE.msg made afresh from MESSAGE.txt before each run ("-": none)
   name=$1
-  message=$2
+  copy=""
+  [ "$2" = - ] || copy="--copy $2.txt $2.msg"
   shift 2
   rm -f mail.in
-  line=$("$bin/runstat" --repeat "$repeat" --copy "$message.txt" "$message.msg" -- "$@") || { printf 'bench: %s failed\n' "$*" >&2; exit 2; }
+  line=$("$bin/runstat" --repeat "$repeat" $copy -- "$@") || { printf 'bench: %s failed\n' "$*" >&2; exit 2; }
   best "$name" "$(printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^best=//p')"
 }
 p=0
 while [ $p -lt "$passes" ]; do
-  run true exact /bin/true
-  [ -n "$trivial" ] && run trivial exact "$trivial"
+  run true - /bin/true
+  [ -n "$trivial" ] && run trivial - "$trivial"
   run exact exact "$bin/dirserv" exact.msg
   run prefix prefix "$bin/dirserv" prefix.msg
   p=$((p + 1))
