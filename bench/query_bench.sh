@@ -8,8 +8,11 @@
 # Each figure is runstat's best wall time (fork, exec, wait) over
 # $QUERY_REPEAT runs (200 unless set), taken in $QUERY_PASSES passes (3) that
 # take turns between the programs, so that a slow spell of the machine falls
-# on all of them; the best pass counts. Target: a 50-exact-key reply costs
-# under 3 x a /bin/true start.
+# on all of them; the best pass counts. The server deletes its message file
+# at the end of each run, so each of its runs is handed a fresh copy of the
+# message (runstat --copy), made before the timed span; the baselines run as
+# they always did. Target: a 50-exact-key reply costs under 3 x a /bin/true
+# start.
 #
 # Exit status: as run_bench.sh: 0 target met, 1 target missed, 2 cannot run.
 set -eu
@@ -52,12 +55,14 @@ while [ "$(wc -l <"$bbs/keys")" -lt 50 ] && [ $i -lt 5000 ]; do
   i=$((i + 1))
 done
 head='SP WP < Q0USER\r\nquery\r\nR:260101/0000Z @:Q0BBS.BENCH\r\n'
-{ printf "$head"; sed 's/$/\r/' "$bbs/keys"; } >"$bbs/exact.msg"
-{ printf "$head"; cut -c1-4 "$bbs/keys" | sed 's/$/*\r/'; } >"$bbs/prefix.msg"
+# The messages are kept as .txt; the server is handed copies of them as .msg.
+{ printf "$head"; sed 's/$/\r/' "$bbs/keys"; } >"$bbs/exact.txt"
+{ printf "$head"; cut -c1-4 "$bbs/keys" | sed 's/$/*\r/'; } >"$bbs/prefix.txt"
 
 cd "$bbs"
 for m in exact prefix; do
   rm -f mail.in
+  cp $m.txt $m.msg
   "$bin/dirserv" $m.msg || { printf 'bench: dirserv failed on %s\n' "$bbs/$m.msg" >&2; exit 2; }
   lines=$(($(wc -l <mail.in) - 6))
   eval "lines_$m=\$lines"
@@ -74,22 +79,24 @@ best() {  # best NAME SECONDS: keeps the smaller in best_NAME
   eval "old=\${best_$1:-}"
   if [ -z "$old" ] || awk -v a="$2" -v b="$old" 'BEGIN { exit !(a < b) }'; then eval "best_$1=\$2"; fi
 }
-run() {  # run NAME PROGRAM ARGS...
+run() {  # run NAME MESSAGE PROGRAM ARGS...: MESSAGE.msg made afresh from MESSAGE.txt before each run ("-": none)
   name=$1
-  shift
+  copy=""
+  [ "$2" = - ] || copy="--copy $2.txt $2.msg"
+  shift 2
   rm -f mail.in
-  line=$("$bin/runstat" --repeat "$repeat" -- "$@") || { printf 'bench: %s failed\n' "$*" >&2; exit 2; }
+  line=$("$bin/runstat" --repeat "$repeat" $copy -- "$@") || { printf 'bench: %s failed\n' "$*" >&2; exit 2; }
   best "$name" "$(printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^best=//p')"
 }
 p=0
 while [ $p -lt "$passes" ]; do
-  run true /bin/true
-  [ -n "$trivial" ] && run trivial "$trivial"
-  run exact "$bin/dirserv" exact.msg
-  run prefix "$bin/dirserv" prefix.msg
+  run true - /bin/true
+  [ -n "$trivial" ] && run trivial - "$trivial"
+  run exact exact "$bin/dirserv" exact.msg
+  run prefix prefix "$bin/dirserv" prefix.msg
   p=$((p + 1))
 done
-rm -f mail.in
+rm -f mail.in exact.msg prefix.msg
 
 us() { awk -v s="$1" 'BEGIN { printf "%8.0f us", s * 1e6 }'; }
 x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%6.2f x", a / b }'; }

@@ -2,13 +2,15 @@
 // peak resident memory, for the benchmarks. Not part of either program, so it
 // calls the host directly (fork, exec, wait4) instead of going through host/.
 //
-//   runstat [--repeat N] [--expect STATUS] -- PROGRAM ARGS...
+//   runstat [--repeat N] [--expect STATUS] [--copy FROM TO] -- PROGRAM ARGS...
 //
 // The program's standard input and output are /dev/null (its console lines
-// would only measure the terminal); its standard error is kept. Prints one
-// line:  best=<seconds> median=<seconds> maxrss_kb=<kilobytes> runs=<N>
+// would only measure the terminal); its standard error is kept. --copy makes
+// TO a fresh copy of FROM before every run, outside the timed span, for a
+// program that uses up its input (the server deletes its message file).
+// Prints one line:  best=<seconds> median=<seconds> maxrss_kb=<kilobytes> runs=<N>
 // Exit status 0, or 1 when a run did not exit with the expected status
-// (default 0), 2 for bad arguments.
+// (default 0) or a copy failed, 2 for bad arguments.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -33,8 +35,29 @@ bool parseInt(const char* text, long& value) {
 }
 
 int usage() {
-  std::fputs("usage: runstat [--repeat N] [--expect STATUS] -- PROGRAM ARGS...\n", stderr);
+  std::fputs("usage: runstat [--repeat N] [--expect STATUS] [--copy FROM TO] -- PROGRAM ARGS...\n", stderr);
   return 2;
+}
+
+// Writes TO anew with the bytes of FROM; false (with a message) when it cannot.
+bool copyFile(const char* from, const char* to) {
+  int in = ::open(from, O_RDONLY);
+  int out = in < 0 ? -1 : ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int error = out < 0 ? errno : 0;
+  char buffer[65536];
+  while (error == 0) {
+    ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    ssize_t put = ::write(out, buffer, size_t(got));
+    if (put != got) error = put < 0 ? errno : EIO;
+  }
+  if (out >= 0 && ::close(out) != 0 && error == 0) error = errno;
+  if (in >= 0) ::close(in);
+  if (error != 0) std::fprintf(stderr, "runstat: cannot copy %s to %s: %s\n", from, to, std::strerror(error));
+  return error == 0;
 }
 
 struct Run {
@@ -70,11 +93,16 @@ Run runOnce(char** argv) {
 
 int main(int argc, char** argv) {
   long repeat = 5, expect = 0;
+  const char* copyFrom = nullptr;
+  const char* copyTo = nullptr;
   int i = 1;
   for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
     std::string_view a = argv[i];
     if ((a == "--repeat" || a == "--expect") && i + 1 < argc) {
       if (!parseInt(argv[++i], a == "--repeat" ? repeat : expect)) return usage();
+    } else if (a == "--copy" && i + 2 < argc) {
+      copyFrom = argv[++i];
+      copyTo = argv[++i];
     } else {
       return usage();
     }
@@ -85,6 +113,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   long maxRss = 0;
   for (long n = 0; n < repeat; ++n) {
+    if (copyFrom != nullptr && !copyFile(copyFrom, copyTo)) return 1;
     Run r = runOnce(program);
     if (r.status != expect) {
       std::fprintf(stderr, "runstat: %s exited with status %d, not %ld\n", program[0], r.status, expect);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/file.h"
+#include "host/memory.h"
 
 namespace ndxbuild {
 namespace {
@@ -20,11 +21,13 @@ struct Store {
   uint32_t windowBase = 1;  // the handle in the window's first frame
   uint32_t blocks = 0;      // handles given out
   // Stretch k holds handles k * window + 1 to (k + 1) * window. The first
-  // `extendedStretches` are in extended memory; those behind them on disk,
-  // the first of them at offset 0.
-  unsigned char** stretches = nullptr;
+  // `extendedStretches` are in extended memory, one behind the other in one
+  // piece taken when the first is needed; those behind them on disk, the
+  // first of them at offset 0.
+  unsigned char* extended = nullptr;
+  uint64_t extendedRoom = 0;      // bytes of that piece: whole stretches
+  bool extendedFromSeam = false;  // it came from the allocator seam, so goes back with free
   uint32_t extendedStretches = 0;
-  uint32_t stretchCapacity = 0;
   uint64_t extendedBytes = 0;
   uint64_t extendedBudget = 0;
   bool extendedRefused = false;  // it failed once: the rest goes to disk
@@ -52,7 +55,7 @@ uint64_t stretchBytes() { return uint64_t{store.window} * store.blockSize; }
 unsigned char* extendedBlock(uint32_t handle) {
   uint32_t k = stretchOf(handle);
   if (k >= store.extendedStretches) return nullptr;
-  return store.stretches[k] + uint64_t{(handle - 1) % store.window} * store.blockSize;
+  return store.extended + uint64_t{handle - 1} * store.blockSize;
 }
 
 int64_t swapOffset(uint32_t handle) {
@@ -68,33 +71,43 @@ bool writeBackStaged() {
   return true;
 }
 
-// Copies the full window into a new stretch of extended memory; false when
-// the medium is not allowed, its budget is spent or the memory cannot be had.
+// Takes extended memory for as many whole stretches as the budget allows,
+// in one piece, so that the host can back it with large pages and the
+// stretches need no table; when that much cannot be had, half as much, and so
+// on down to one stretch. False when not even that can be had.
+bool takeExtended() {
+  uint64_t stretches = store.extendedBudget / stretchBytes();
+  if (stretches > UINT32_MAX) stretches = UINT32_MAX;
+  for (; stretches > 0; stretches /= 2) {
+    uint64_t bytes = stretches * stretchBytes();
+    if (bytes > SIZE_MAX) continue;
+    void* piece = allocator != nullptr ? allocator(size_t(bytes)) : host::reserveMemory(size_t(bytes));
+    if (piece != nullptr) {
+      store.extended = static_cast<unsigned char*>(piece);
+      store.extendedRoom = bytes;
+      store.extendedFromSeam = allocator != nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Copies the full window into the next stretch of extended memory; false
+// when the medium is not allowed, its budget is spent or the memory cannot
+// be had.
 bool windowToExtended() {
   if (!store.extendedAllowed || store.extendedRefused) return false;
-  if (store.extendedBytes + stretchBytes() > store.extendedBudget) {
+  if (store.extended == nullptr && !takeExtended()) {
     store.extendedRefused = true;
     return false;
   }
-  if (store.extendedStretches == store.stretchCapacity) {
-    uint32_t capacity = store.stretchCapacity == 0 ? 64 : store.stretchCapacity * 2;
-    auto* grown = static_cast<unsigned char**>(take(sizeof(unsigned char*) * capacity));
-    if (grown == nullptr) {
-      store.extendedRefused = true;
-      return false;
-    }
-    if (store.extendedStretches > 0) std::memcpy(grown, store.stretches, sizeof(unsigned char*) * store.extendedStretches);
-    std::free(store.stretches);
-    store.stretches = grown;
-    store.stretchCapacity = capacity;
-  }
-  auto* stretch = static_cast<unsigned char*>(take(static_cast<size_t>(stretchBytes())));
-  if (stretch == nullptr) {
+  uint64_t used = uint64_t{store.extendedStretches} * stretchBytes();
+  if (used + stretchBytes() > store.extendedRoom) {
     store.extendedRefused = true;
     return false;
   }
-  std::memcpy(stretch, frame(0), static_cast<size_t>(stretchBytes()));
-  store.stretches[store.extendedStretches++] = stretch;
+  std::memcpy(store.extended + static_cast<size_t>(used), frame(0), static_cast<size_t>(stretchBytes()));
+  ++store.extendedStretches;
   store.extendedBytes += stretchBytes();
   return true;
 }
@@ -121,8 +134,11 @@ bool moveWindow(uint32_t base) {
 }
 
 void releaseMemory() {
-  for (uint32_t k = 0; k < store.extendedStretches; ++k) std::free(store.stretches[k]);
-  std::free(store.stretches);
+  if (store.extendedFromSeam) {
+    std::free(store.extended);
+  } else {
+    host::releaseMemory(store.extended, size_t(store.extendedRoom));
+  }
   std::free(store.working);
 }
 

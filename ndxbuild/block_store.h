@@ -13,17 +13,20 @@
 // are given out. With one, all frames but the last form a window over the
 // newest handles, whose blocks stay in the working space until the window
 // moves on; then the window's blocks leave together, as one stretch: copied
-// into one piece of extended memory, or written to the swap file in one
-// transfer. The stretches in extended memory come first; once extended memory
-// refuses one, every later stretch goes to the disk. A block in extended
-// memory is worked on where it lies; the last frame holds an older block of
-// the disk while it is worked on, and is written back before another block
-// takes it.
+// into extended memory, or written to the swap file in one transfer. The
+// stretches in extended memory come first, one behind the other in one piece
+// taken from the host when the first of them is needed, as large as the
+// budget allows (the host backs it only as it is filled, in large pages where
+// it can, which spares a first touch of every small page); once extended
+// memory refuses a stretch, every later one goes to the disk. A block in
+// extended memory is worked on where it lies; the last frame holds an older
+// block of the disk while it is worked on, and is written back before another
+// block takes it.
 //
-// The store's memory comes from malloc, not from new, so that the builder's
-// out-of-memory handler never ends a run the store can go on with: a working
-// space that cannot be had is a store that cannot start, an extended stretch
-// that cannot be had goes to the disk.
+// The store's memory comes from malloc and the host, not from new, so that
+// the builder's out-of-memory handler never ends a run the store can go on
+// with: a working space that cannot be had is a store that cannot start,
+// extended memory that cannot be had sends the stretches to the disk.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,7 +72,8 @@ BlockStoreStats lastRunStats();
 
 // Test seams; the programs never call them. The extended budget of the
 // stores started from now on (kExtendedBudget restores it), and the
-// allocator of the store's memory (null restores malloc; what it gives is
+// allocator of the store's memory, the working space and the piece of
+// extended memory (null restores malloc and the host; what it gives is
 // released with free), to fail it.
 void setExtendedBudget(uint64_t bytes);
 using StoreAllocator = void* (*)(size_t bytes);

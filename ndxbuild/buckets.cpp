@@ -118,10 +118,19 @@ bool routeEntry(const formats::IndexEntry& entry) { return routeKey(bitsOf(entry
 void collectEntries(const formats::WpLayout& layout) {
   host::consoleOut("\n");
   int32_t recordsRead = 0;
-  while (const unsigned char* record = nextRecord(layout.recordSize)) {
-    routeKey(formats::keyBits(record + layout.callsignOffset), recordsRead);
-    ++recordsRead;
-    if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
+  const size_t size = layout.recordSize;
+  // The records of one fill of the buffer are taken in a loop of their own,
+  // the position and count kept in registers: stored back after every record,
+  // each record would wait for the previous one's store.
+  size_t run = 0;
+  for (const unsigned char* record = recordRun(size, run); run > 0; record = recordRun(size, run)) {
+    const unsigned char* callsign = record + layout.callsignOffset;
+    for (size_t i = 0; i < run; ++i, callsign += size) {
+      routeKey(formats::keyBits(callsign), recordsRead);
+      ++recordsRead;
+      if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
+    }
+    recordsTaken(run, size);
   }
   printRecordsLine(recordsRead, '\n');
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/console.h"
+#include "host/memory.h"
 #include "ndxbuild/block_store.h"
 #include "ndxbuild/buckets.h"
 #include "ndxbuild/fatal.h"
@@ -32,8 +33,9 @@ constexpr size_t kRadixThreshold = 2048;
 // radix counts of the list's keys, counted as the entries arrive so the sort
 // needs no pass of its own for them. 32-bit counts keep a pass's table at
 // half the first-level cache: a bucket holds one entry per record, far fewer
-// than 2^32. The list and the scratch grow with realloc, which moves a large
-// block's pages instead of copying them and faulting fresh ones in.
+// than 2^32. The list and the scratch are pieces of memory from the host
+// (large pages where it offers them: a large bucket's nodes need few first
+// touches).
 SortNode* sortedList = nullptr;
 size_t listSize = 0;
 size_t listCapacity = 0;
@@ -42,12 +44,20 @@ size_t scratchSize = 0;
 uint32_t counts[kDigits][kRadix];
 size_t sortMemoryLimit = SIZE_MAX;
 
-// Grows `nodes` to hold `n`; a failure is out of memory, as for any allocation.
-void growTo(SortNode*& nodes, size_t& capacity, size_t n) {
+// A piece of the host's memory for `n` nodes; null when it cannot be had.
+SortNode* takeNodes(size_t n) {
+  return n <= SIZE_MAX / sizeof(SortNode) ? static_cast<SortNode*>(host::reserveMemory(n * sizeof(SortNode))) : nullptr;
+}
+
+// Grows `nodes` to hold `n`, keeping the first `kept`; a failure is out of
+// memory, as for any allocation.
+void growTo(SortNode*& nodes, size_t& capacity, size_t n, size_t kept) {
   if (capacity >= n) return;
-  void* grown = n <= SIZE_MAX / sizeof(SortNode) ? std::realloc(nodes, n * sizeof(SortNode)) : nullptr;
+  SortNode* grown = takeNodes(n);
   if (grown == nullptr) failOutOfMemory();
-  nodes = static_cast<SortNode*>(grown);
+  if (kept > 0) std::memcpy(grown, nodes, kept * sizeof(SortNode));
+  host::releaseMemory(nodes, capacity * sizeof(SortNode));
+  nodes = grown;
   capacity = n;
 }
 
@@ -62,7 +72,9 @@ uint64_t keyNumber(const unsigned char* key) {
 // Room in the list for `more` nodes behind those it holds; a whole run or
 // block at a time, so that adding a node takes no test.
 void makeRoom(size_t more) {
-  if (listCapacity - listSize < more) growTo(sortedList, listCapacity, std::max(listSize + more, listCapacity * 2));
+  if (listCapacity - listSize < more) {
+    growTo(sortedList, listCapacity, std::max(listSize + more, listCapacity * 2), listSize);
+  }
 }
 
 // Adds a node; the room was made.
@@ -82,7 +94,7 @@ const SortNode* sortStably() {
     std::stable_sort(from, from + n, [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
     return from;
   }
-  growTo(scratch, scratchSize, n);
+  growTo(scratch, scratchSize, n, 0);
   SortNode* to = scratch;
   for (int d = 0; d < kDigits; ++d) {
     uint32_t* count = counts[d];
@@ -114,8 +126,37 @@ void reserveForBucket(size_t entries) {
   size_t listNodes = std::max(listCapacity, entries);
   size_t scratchNodes = entries >= kRadixThreshold ? std::max(scratchSize, entries) : scratchSize;
   if ((listNodes + scratchNodes) > sortMemoryLimit / sizeof(SortNode)) failOutOfMemory();
-  growTo(sortedList, listCapacity, entries);
-  if (entries >= kRadixThreshold) growTo(scratch, scratchSize, entries);
+  growTo(sortedList, listCapacity, entries, listSize);
+  if (entries >= kRadixThreshold) growTo(scratch, scratchSize, entries, 0);
+}
+
+// Room for the largest bucket's list and scratch before the first bucket,
+// when the host gives it: taken bucket by bucket, the memory of each larger
+// bucket would be new memory, touched afresh. Its pages are had only as the
+// nodes fill them, so this takes no more memory than the buckets in turn;
+// when the room cannot be had (or is over the limit), the buckets take
+// theirs in turn, and a bucket that cannot have it fails in its turn.
+void reserveForLargest() {
+  size_t largest = 0;
+  for (LetterBucket* b = firstBucket(); b != nullptr; b = b->next) largest = std::max(largest, size_t(b->routed));
+  size_t scratchNodes = largest >= kRadixThreshold ? largest : 0;
+  if (largest <= listCapacity || largest + scratchNodes > sortMemoryLimit / sizeof(SortNode)) return;
+  SortNode* list = takeNodes(largest);
+  SortNode* room = scratchNodes > scratchSize ? takeNodes(scratchNodes) : nullptr;
+  if (list == nullptr || (scratchNodes > scratchSize && room == nullptr)) {
+    host::releaseMemory(list, largest * sizeof(SortNode));
+    host::releaseMemory(room, scratchNodes * sizeof(SortNode));
+    return;
+  }
+  if (listSize > 0) std::memcpy(list, sortedList, listSize * sizeof(SortNode));
+  host::releaseMemory(sortedList, listCapacity * sizeof(SortNode));
+  sortedList = list;
+  listCapacity = largest;
+  if (room != nullptr) {
+    host::releaseMemory(scratch, scratchSize * sizeof(SortNode));
+    scratch = room;
+    scratchSize = scratchNodes;
+  }
 }
 
 }  // namespace
@@ -164,6 +205,7 @@ void setSortMemoryLimit(size_t bytes) { sortMemoryLimit = bytes; }
 
 void sortAndWriteIndex() {
   long total = 0;
+  reserveForLargest();
   for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
     char letter = static_cast<char>(bucket->letter);
     host::consoleOut(host::format("\nSorting %c", letter));

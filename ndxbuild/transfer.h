@@ -49,6 +49,20 @@ inline const unsigned char* nextRecord(size_t length) {
   transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes - length);
   return record;
 }
+// The same for a run of records taken in place, without the buffer's state
+// updated for each: where the next records lie and how many whole ones of
+// `length` bytes lie there (after a refill when not one does; none when the
+// input is exhausted), then how many of them were taken. Each record is thus
+// handed out, and the buffer refilled, just as nextRecord would.
+inline const unsigned char* recordRun(size_t length, size_t& count) {
+  if (transfer.bufferedBytes < length) refill();
+  count = transfer.bufferedBytes / length;
+  return transfer.readPosition;
+}
+inline void recordsTaken(size_t count, size_t length) {
+  transfer.readPosition += count * length;
+  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes - count * length);
+}
 void closeInput();
 
 // Creates the output (a temporary file beside `path`); fatal on failure.

@@ -202,10 +202,16 @@ TEST_F(BlockStoreTest, TheMaskChoosesTheMedia) {
 }
 
 // The store's memory through the allocator seam: a working space that
-// cannot be had is a store that cannot start; extended memory that cannot be
-// had sends the blocks to disk from there on.
+// cannot be had is a store that cannot start; extended memory is taken in one
+// piece, half as large when the whole budget cannot be had, and when not even
+// one stretch can, the blocks go to disk from there on.
 int allocationsLeft = 0;
-void* rationed(size_t bytes) { return allocationsLeft-- > 0 ? std::malloc(bytes) : nullptr; }
+size_t largestGiven = SIZE_MAX;
+void* rationed(size_t bytes) {
+  if (allocationsLeft <= 0 || bytes > largestGiven) return nullptr;
+  --allocationsLeft;
+  return std::malloc(bytes);
+}
 
 TEST_F(BlockStoreTest, RefusedMemory) {
   ndxbuild::setStoreAllocator(rationed);
@@ -214,18 +220,33 @@ TEST_F(BlockStoreTest, RefusedMemory) {
   EXPECT_FALSE(ndxbuild::blockStoreStats().started);
   EXPECT_EQ(ndxbuild::allocate(kBlockSize), 0u);
 
-  allocationsLeft = 4;  // the working space, the stretch table, two stretches
+  // Eight stretches' budget, pieces of more than two refused: the piece holds two.
+  allocationsLeft = 1000;
+  largestGiven = 3 * kStretch;
+  ndxbuild::setExtendedBudget(8 * kStretch + 100);
   ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
   std::vector<uint32_t> handles = fillNewBlocks(150);
   ASSERT_EQ(handles.size(), 150u);
   ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
   EXPECT_EQ(stats.extendedBlocks, 2 * kWindow);
+  EXPECT_EQ(stats.extendedBytes, 2 * kStretch);
   EXPECT_EQ(stats.diskBlocks, 2 * kWindow);
-  allocationsLeft = 1000;  // refused once, extended memory is not asked again
-  fillNewBlocks(kWindow);
-  EXPECT_EQ(ndxbuild::blockStoreStats().extendedBlocks, 2 * kWindow);
-  EXPECT_EQ(ndxbuild::blockStoreStats().diskBlocks, 3 * kWindow);
   expectBlocksReadBack(handles);
+  ndxbuild::end();
+
+  // The working space only: everything beyond it on disk, and extended
+  // memory, refused once, is not asked again.
+  allocationsLeft = 1;
+  largestGiven = SIZE_MAX;
+  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
+  handles = fillNewBlocks(150);
+  ASSERT_EQ(handles.size(), 150u);
+  allocationsLeft = 1000;
+  fillNewBlocks(kWindow);
+  EXPECT_EQ(ndxbuild::blockStoreStats().extendedBlocks, 0u);
+  EXPECT_EQ(ndxbuild::blockStoreStats().diskBlocks, 5 * kWindow);
+  expectBlocksReadBack(handles);
+  largestGiven = SIZE_MAX;
 }
 
 TEST_F(BlockStoreTest, InterfaceEdges) {
