@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   restoreOutputs();
   writeFile("init.srv", std::string(reinterpret_cast<const char*>(data), size));
-  writeFile(kMessage, "SP WP @ QX0BBS < K1XYZ\r\nWP UPDATE and WP AUTO-UPDATE\r\nK1AA\r\n");
+  writeFile(kMessage, "SP WP @ QX0BBS < Q1XYZ\r\nWP UPDATE and WP AUTO-UPDATE\r\nQ1AA\r\n");
   int status = runServer(kMessage);
   require(status == 0 || status == 100, "reading the configuration stopped with " + std::to_string(status));
   require(status == 0 || lastOperationOn("init.srv"), "a status 100 that is not init.srv's");
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!namesTheImportFile(config.importFilePath)) return 0;
   const std::string callsign = config.bbsCallsign;
 
-  writeFile(kMessage, "SP WP @ QX0BBS < K1XYZ\r\nquery\r\nK1AA\r\nK1*\r\nK1AB<\r\nZZ\r\n");
+  writeFile(kMessage, "SP WP @ QX0BBS < Q1XYZ\r\nquery\r\nQ1AA\r\nQ1*\r\nQ1AB<\r\nQZ\r\n");
   status = runServer(kMessage);
   checkReply(kEarlierImport, readFile(kImportFile), status, callsign);
   require(readFile(kWpSys) == wpSys && readFile(kIndex) == index, "a query changed wp.sys or the index");

@@ -153,17 +153,17 @@ int runBuilder(const std::string& wpFolder) {
 
 const std::vector<Station>& stations() {
   static const std::vector<Station> list = {
-      {"K2XY", "K2BBS", "Xavier", "10001", "New York"},
-      {"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
-      {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
-      {"K1AB", "K1BBS.NH.USA.NOAM", "", "", ""},
-      {"K1AC", "", "Gone", "1", "Nowhere"},  // no home BBS: the not-found form
-      {"K1ACDEF", "K1BBS", "Seven", "03000", "Concord"},
-      {"K1BBS", "K1BBS.NH.USA.NOAM", "Hub", "03101", "Manchester"},
+      {"Q2XY", "Q2BBS", "Xavier", "10001", "New York"},
+      {"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
+      {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+      {"Q1AB", "Q1BBS.NH.USA.NOAM", "", "", ""},
+      {"Q1AC", "", "Gone", "1", "Nowhere"},  // no home BBS: the not-found form
+      {"Q1ACDEF", "Q1BBS", "Seven", "03000", "Concord"},
+      {"Q1BBS", "Q1BBS.NH.USA.NOAM", "Hub", "03101", "Manchester"},
       {"QX0BBS", "QX0BBS.#NCA.CA.USA.NOAM", "Sysop", "94000", "Springfield"},
       {"QX1ABCD", std::string(41, 'H'), std::string(13, 'N'), std::string(9, 'Z'), std::string(31, 'Q')},
       {"QX1ABC", "QX0BBS", "Jean", "94000", "Springfield Gardens"},  // its key is taken already
-      {"9A1AA", "9A0BBS.HR.EU", "Ana", "10000", "Zagreb"},
+      {"0Q1AA", "0Q0BBS.HR.EU", "Ana", "10000", "Zagreb"},
   };
   return list;
 }
@@ -211,7 +211,7 @@ std::string listingLine(const Station& st) {
          shown(st.name) + " " + shown(st.qth);
 }
 
-const std::string kEarlierText = "SP K1XYZ @ W1BBS < QX0BBS\r\nWP Reply\r\nan earlier reply\r\n/EX\r\n";
+const std::string kEarlierText = "SP Q1XYZ @ Q9BBS < QX0BBS\r\nWP Reply\r\nan earlier reply\r\n/EX\r\n";
 const std::string kEarlierImport = kEarlierText + "\x1a";
 const std::string kEarlierUpdates = [] {
   std::string two;

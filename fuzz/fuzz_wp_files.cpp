@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFile(kWpSys, wpSys);
   writeFile(kIndex, index);
   writeFile(kMessage,
-            "SP WP @ QX0BBS < K1XYZ\r\nquery\r\nR:950615/0100Z @:W1BBS.MA.USA.NOAM\r\n"
-            "K1AA\r\nK1AB ?\r\nK1*\r\n*\r\nK1AB<\r\nK1AB>\r\nK1AC><\r\nQX1ABC\r\nZZZZZZ\r\n\r\n<\r\n>\r\n");
+            "SP WP @ QX0BBS < Q1XYZ\r\nquery\r\nR:950615/0100Z @:Q9BBS.MA.USA.NOAM\r\n"
+            "Q1AA\r\nQ1AB ?\r\nQ1*\r\n*\r\nQ1AB<\r\nQ1AB>\r\nQ1AC><\r\nQX1ABC\r\nZZZZZZ\r\n\r\n<\r\n>\r\n");
   int status = runServer(kMessage);
   require(status == 0 || status == 100, "a query stopped with status " + std::to_string(status));
   require(status == 0 || lastOperationOn("wp.sys"), "a status 100 that is not wp.sys's");

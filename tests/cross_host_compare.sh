@@ -30,11 +30,11 @@ layout() {
     crlf "$dos\\FBB\\MAIL\\MAIL.IN"
   } >"$1/init.srv"
   { crlf "SP WP < QX1ABC \$1_QX1ABC" "query" "R:261224/0600Z @:QX1BBS.#NCA.CA.USA.NOAM"
-    crlf "K8NGP" "sp9ggr" "K8*" "W8DEC<" "I9>" "QX9ZZZ" "/EX"; } >"$1/query.txt"
+    crlf "Q8NGP" "qp9ggr" "Q8*" "Q9DEC<" "Q9>" "QX9ZZZ" "/EX"; } >"$1/query.txt"
   { crlf "SP WP < QX1ABC \$2_QX1ABC" "WP UPDATE"
-    crlf "On 950315 QX1ABC/U @ K8NGP zip 94000 Jean Springfield" "On 950316 QX2DEF/U @ QX2BBS.ABC zip ? Anne Lake"; } >"$1/update.txt"
+    crlf "On 950315 QX1ABC/U @ Q8NGP zip 94000 Jean Springfield" "On 950316 QX2DEF/U @ QX2BBS.ABC zip ? Anne Lake"; } >"$1/update.txt"
   { crlf "SP WP < QX1ABC \$3_QX1ABC" "WP AUTO-UPDATE"
-    crlf "QX1ABC QTH SP9GGR On 950315 Expires 960315 Name Jean Zip 94000"; } >"$1/auto.txt"
+    crlf "QX1ABC QTH QP9GGR On 950315 Expires 960315 Name Jean Zip 94000"; } >"$1/auto.txt"
 }
 
 # run HOST NAME PROGRAM ARG: runs a program of one build in its tree, keeping

@@ -43,14 +43,14 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 // Index order: record i is entry i.
 const std::vector<qtest::Station> kStations = {
-    {"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
-    {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
-    {"K1AB", "K1BBS.NH.USA.NOAM", "", "", ""},
-    {"K1BBS", "K1BBS.NH.USA.NOAM", "Hub", "03101", "Manchester"},
-    {"K2XY", "K2BBS", "Xavier", "10001", "New York"},
+    {"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
+    {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+    {"Q1AB", "Q1BBS.NH.USA.NOAM", "", "", ""},
+    {"Q1BBS", "Q1BBS.NH.USA.NOAM", "Hub", "03101", "Manchester"},
+    {"Q2XY", "Q2BBS", "Xavier", "10001", "New York"},
 };
 
-const std::string kEarlierText = "SP K1XYZ @ W1BBS < QX0BBS\r\nWP Reply\r\nan earlier reply\r\n/EX\r\n";
+const std::string kEarlierText = "SP Q1XYZ @ Q9BBS < QX0BBS\r\nWP Reply\r\nan earlier reply\r\n/EX\r\n";
 const std::string kEarlierImport = kEarlierText + "\x1a";  // the reply takes the mark's place
 
 std::string earlierUpdates() {
@@ -60,15 +60,15 @@ std::string earlierUpdates() {
 }
 
 std::string message(Mode mode) {
-  const std::string header = "SP WP @ QX0BBS < K1XYZ\r\n";
+  const std::string header = "SP WP @ QX0BBS < Q1XYZ\r\n";
   switch (mode) {
     case Mode::kQuery:
-      return header + "query\r\nR:950615/0100Z @:W1BBS.MA.USA.NOAM\r\nK1AA\r\nK1ZZ\r\nK1*\r\nK2XY<\r\n/EX\r\n";
+      return header + "query\r\nR:950615/0100Z @:Q9BBS.MA.USA.NOAM\r\nQ1AA\r\nQ1ZZ\r\nQ1*\r\nQ2XY<\r\n/EX\r\n";
     case Mode::kUpdate:
-      return header + "WP UPDATE\r\nOn 950315 QX1ABC/U @ K1BBS zip 94000 Jean Springfield\r\n" +
+      return header + "WP UPDATE\r\nOn 950315 QX1ABC/U @ Q1BBS zip 94000 Jean Springfield\r\n" +
              "On 950316 QX2DEF/U @ QX2BBS.ABC zip ? Anne Lake\r\n";
     case Mode::kAutoUpdate:
-      return header + "WP AUTO-UPDATE\r\nQX1ABC QTH K1BBS On 950315 Expires 960315 Name Jean Zip 94000\r\n" +
+      return header + "WP AUTO-UPDATE\r\nQX1ABC QTH Q1BBS On 950315 Expires 960315 Name Jean Zip 94000\r\n" +
              "QX2DEF-1 QTH QX2BBS.ABC On 950316 Expires 960316 Name Anne Zip ?\r\n";
   }
   return "";

@@ -36,12 +36,12 @@ const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
 
 // The stations of the tree, in index order (record i is entry i).
 const std::vector<Station> kStations = {
-    {"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
-    {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
-    {"K1AB", "K1BBS.NH.USA.NOAM", "", "", ""},
-    {"K1AC", "", "Gone", "1", "Nowhere"},  // no home BBS: shown as not found
-    {"K1ACDEF", "K1BBS", "Seven", "03000", "Concord"},
-    {"K2XY", "K2BBS", "Xavier", "10001", "New York", 946684800},
+    {"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
+    {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+    {"Q1AB", "Q1BBS.NH.USA.NOAM", "", "", ""},
+    {"Q1AC", "", "Gone", "1", "Nowhere"},  // no home BBS: shown as not found
+    {"Q1ACDEF", "Q1BBS", "Seven", "03000", "Concord"},
+    {"Q2XY", "Q2BBS", "Xavier", "10001", "New York", 946684800},
 };
 
 // Stations with callsigns no station holds, in index order.
@@ -81,7 +81,7 @@ class QueryE2eTest : public ::testing::Test {
   }
 
   void writeConfig(const std::string& systemFolder, const std::string& importFile,
-                   const std::string& bbs = "F6FBB.FRA.EU") {
+                   const std::string& bbs = "Q6FBB.FRA.EU") {
     std::string text = "# BBS configuration\r\n#\r\n" + bbs + "\r\n";
     for (int n = 2; n <= 13; ++n) {
       text += n == 5 ? systemFolder : "value" + std::to_string(n);
@@ -209,52 +209,52 @@ class QueryE2eTest : public ::testing::Test {
 
   qtest::TempDir dir_;
   std::string importPath_;
-  std::string header_ = "SP WP < K1XYZ $12345_K1XYZ";
+  std::string header_ = "SP WP < Q1XYZ $12345_Q1XYZ";
   std::string message_;
 };
 
 const std::string kHead =
-    "SP K1XYZ @ W1BBS < F6FBB\r\n"
+    "SP Q1XYZ @ Q9BBS < Q6FBB\r\n"
     "WP Reply\r\n"
     "DIRSERV 1.7 - WP server for the BBS\r\n";
 const std::string kHeadNoRoute =
-    "SP K1XYZ @ F6FBB < F6FBB\r\n"
+    "SP Q1XYZ @ Q6FBB < Q6FBB\r\n"
     "WP Reply\r\n"
     "DIRSERV 1.7 - WP server for the BBS\r\n";
-const std::string kTail = "[ From WP @ F6FBB ]\r\n\r\n/EX\r\n";
+const std::string kTail = "[ From WP @ Q6FBB ]\r\n\r\n/EX\r\n";
 
-const std::string kG0abc = "On 950615 G0ABC @ G0BBS.GBR.EU zip SW1A Bob London\r\n";
-const std::string kK1aa = "On 950615 K1AA @ W1BBS.MA.USA.NOAM zip 02134 Al Boston\r\n";
-const std::string kK1ab = "On 950615 K1AB @ K1BBS.NH.USA.NOAM zip ? ? ?\r\n";
-const std::string kK1acdef = "On 950615 K1ACDEF @ K1BBS zip 03000 Seven Concord\r\n";
-const std::string kK2xy = "On 000101 K2XY @ K2BBS zip 10001 Xavier New York\r\n";
+const std::string kQ0abc = "On 950615 Q0ABC @ Q0BBS.GBR.EU zip SW1A Bob London\r\n";
+const std::string kQ1aa = "On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n";
+const std::string kQ1ab = "On 950615 Q1AB @ Q1BBS.NH.USA.NOAM zip ? ? ?\r\n";
+const std::string kQ1acdef = "On 950615 Q1ACDEF @ Q1BBS zip 03000 Seven Concord\r\n";
+const std::string kQ2xy = "On 000101 Q2XY @ Q2BBS zip 10001 Xavier New York\r\n";
 
 TEST_F(QueryE2eTest, ReplyBytes) {
   writeMessage(
-      "R:950614/2300Z @:K1BBS.NH.USA.NOAM #1\r\n"
-      "R:950615/0100Z 4711@W1BBS.MA.USA.NOAM\r\n"
-      "k1aa ?\r\n"   // exact, found
-      "K1ZZ\r\n"     // exact, not found
-      "K1AC\r\n"     // found, but no home BBS
-      "K1*\r\n"      // prefix
-      "K3*\r\n"      // prefix, nothing
+      "R:950614/2300Z @:Q1BBS.NH.USA.NOAM #1\r\n"
+      "R:950615/0100Z 4711@Q9BBS.MA.USA.NOAM\r\n"
+      "q1aa ?\r\n"   // exact, found
+      "Q1ZZ\r\n"     // exact, not found
+      "Q1AC\r\n"     // found, but no home BBS
+      "Q1*\r\n"      // prefix
+      "Q3*\r\n"      // prefix, nothing
       "*\r\n"        // everything
-      "K1AB>\r\n"    // after
-      "K1AB<\r\n"    // before
-      "K1AA*<\r\n"   // "<" behind "*" is cut away unseen
-      "K1AB\r\n"
-      "K1AB\r\n"     // answered twice
+      "Q1AB>\r\n"    // after
+      "Q1AB<\r\n"    // before
+      "Q1AA*<\r\n"   // "<" behind "*" is cut away unseen
+      "Q1AB\r\n"
+      "Q1AB\r\n"     // answered twice
       "/EX\r\n"
-      "G0ABC\r\n");  // read after "/EX"
+      "Q0ABC\r\n");  // read after "/EX"
   runQuietly();
-  EXPECT_EQ(reply(), kHead + kK1aa + "*** K1ZZ not found.\r\n" + "*** K1AC not found.\r\n" +
-                         kK1aa + kK1ab + "*** K1 not found.\r\n" + kK1acdef +  // K1*
-                         "*** K3* not found.\r\n" +
-                         kG0abc + kK1aa + kK1ab + "***  not found.\r\n" + kK1acdef + kK2xy +  // *
-                         "*** K1AB not found.\r\n" + kK1acdef +                                   // K1AB> : 3, 4
-                         kK1aa +                                                                  // K1AB< : 1
-                         kK1aa +                                                                  // K1AA*<
-                         kK1ab + kK1ab + kG0abc + kTail);
+  EXPECT_EQ(reply(), kHead + kQ1aa + "*** Q1ZZ not found.\r\n" + "*** Q1AC not found.\r\n" +
+                         kQ1aa + kQ1ab + "*** Q1 not found.\r\n" + kQ1acdef +  // Q1*
+                         "*** Q3* not found.\r\n" +
+                         kQ0abc + kQ1aa + kQ1ab + "***  not found.\r\n" + kQ1acdef + kQ2xy +  // *
+                         "*** Q1AB not found.\r\n" + kQ1acdef +                                   // Q1AB> : 3, 4
+                         kQ1aa +                                                                  // Q1AB< : 1
+                         kQ1aa +                                                                  // Q1AA*<
+                         kQ1ab + kQ1ab + kQ0abc + kTail);
 }
 
 TEST_F(QueryE2eTest, EmptyBodyGivesTheSixLines) {
@@ -267,31 +267,31 @@ TEST_F(QueryE2eTest, NothingTakenFromInputCanEndALine) {
   // An LF alone is an ordinary byte of a message line, and record fields may
   // hold anything: in the reply each such byte stands as a blank.
   qtest::writeFile(dir_ / "msg.txt",
-                   "SP WP < K1XYZ\nSP\r\nquery\r\nR:950615/0100Z @:W1BBS\n/EX.MA\r\nK1AA\nX\r\n");
-  useStations({{"K1AA", "W1\r\nBBS", "Al\x1a", "0\n", "Boston\r"}});
+                   "SP WP < Q1XYZ\nSP\r\nquery\r\nR:950615/0100Z @:Q9BBS\n/EX.MA\r\nQ1AA\nX\r\n");
+  useStations({{"Q1AA", "Q9\r\nBBS", "Al\x1a", "0\n", "Boston\r"}});
   runQuietly();
   // Where the host's BBS ends lines with a bare LF too (host::bareLfEndsLine),
   // the same bytes are seven lines.
-  EXPECT_EQ(reply(), host::bareLfEndsLine() ? "SP K1XYZ @  < F6FBB\r\n"
+  EXPECT_EQ(reply(), host::bareLfEndsLine() ? "SP Q1XYZ @  < Q6FBB\r\n"
                                        "WP Reply\r\n"
                                        "DIRSERV 1.7 - WP server for the BBS\r\n"
                                        "*** QUERY not found.\r\n"
                                        "*** /EX.MA not found.\r\n"
-                                       "On 950615 K1AA @ W1  BBS zip 0  Al  Boston \r\n"
+                                       "On 950615 Q1AA @ Q9  BBS zip 0  Al  Boston \r\n"
                                        "*** X not found.\r\n" + kTail
-                                     : "SP K1XYZ SP @ W1BBS /EX < F6FBB\r\n"
+                                     : "SP Q1XYZ SP @ Q9BBS /EX < Q6FBB\r\n"
                                        "WP Reply\r\n"
                                        "DIRSERV 1.7 - WP server for the BBS\r\n"
-                                       "*** K1AA X not found.\r\n" + kTail);
+                                       "*** Q1AA X not found.\r\n" + kTail);
   qtest::writeFile(importPath_, "");
-  writeMessage("K1AA\r\n");
+  writeMessage("Q1AA\r\n");
   runQuietly();
-  EXPECT_EQ(reply(), kHeadNoRoute + "On 950615 K1AA @ W1  BBS zip 0  Al  Boston \r\n" + kTail);
+  EXPECT_EQ(reply(), kHeadNoRoute + "On 950615 Q1AA @ Q9  BBS zip 0  Al  Boston \r\n" + kTail);
 }
 
 TEST_F(QueryE2eTest, ImportFileCreatedAppendedAndEndMarkCut) {
-  writeMessage("K1AB\r\n");
-  const std::string one = kHeadNoRoute + kK1ab + kTail;
+  writeMessage("Q1AB\r\n");
+  const std::string one = kHeadNoRoute + kQ1ab + kTail;
 
   runQuietly();  // created, with the spelling init.srv gives
   EXPECT_EQ(reply(), one);
@@ -313,18 +313,18 @@ TEST_F(QueryE2eTest, ImportFileCreatedAppendedAndEndMarkCut) {
 TEST_F(QueryE2eTest, TheIndexBuilderAndTheServerTogether) {
   // A new user's way: the sysop builds the index, then the BBS asks.
   std::vector<Station> stations = {
-      {"K2XY", "K2BBS", "Xavier", "10001", "New York", 946684800},
-      {"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
-      {"K1AB", "K1BBS.NH.USA.NOAM", "", "", ""},
-      {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+      {"Q2XY", "Q2BBS", "Xavier", "10001", "New York", 946684800},
+      {"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
+      {"Q1AB", "Q1BBS.NH.USA.NOAM", "", "", ""},
+      {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
   };
   qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(stations));
   ::unlink((dir_ / "system/wp/wp_sys.ndx").c_str());
   qtest::ChildResult built = wptest::runProgram(kNdxbuild, {dir_ / "system/wp"});
   ASSERT_EQ(built.status, 1) << built.out;
-  writeMessage("K1*\r\nK2XY\r\nG0<\r\n");
+  writeMessage("Q1*\r\nQ2XY\r\nQ0<\r\n");
   runQuietly();
-  EXPECT_EQ(reply(), kHeadNoRoute + kK1aa + kK1ab + kK2xy + kTail);
+  EXPECT_EQ(reply(), kHeadNoRoute + kQ1aa + kQ1ab + kQ2xy + kTail);
 }
 
 TEST_F(QueryE2eTest, BannerWithoutArgument) {
@@ -343,26 +343,26 @@ TEST_F(QueryE2eTest, BannerWithoutArgument) {
 }
 
 TEST_F(QueryE2eTest, TheSubjectChoosesTheMode) {
-  writeMessage("K1AB\r\n", "Re: wp update and WP AUTO-UPDATE");  // both: no mode
+  writeMessage("Q1AB\r\n", "Re: wp update and WP AUTO-UPDATE");  // both: no mode
   runQuietly();
   EXPECT_FALSE(qtest::fileExists(importPath_));
-  writeMessage("K1AB\r\n", "WPUPDATE wp auto update");  // neither: a query
+  writeMessage("Q1AB\r\n", "WPUPDATE wp auto update");  // neither: a query
   runQuietly();
-  EXPECT_EQ(reply(), kHeadNoRoute + kK1ab + kTail);
+  EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
   // The tests look at the whole subject, a NUL in it included: an update, no reply.
-  writeMessage("K1AB\r\n", std::string("x\0 WP UPDATE", 12));
+  writeMessage("Q1AB\r\n", std::string("x\0 WP UPDATE", 12));
   runQuietly();
-  EXPECT_EQ(reply(), kHeadNoRoute + kK1ab + kTail);
-  writeMessage("K1AB\r\n");
+  EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
+  writeMessage("Q1AB\r\n");
   // Only the first word of the command line names the message.
   qtest::writeFile(importPath_, "");
   qtest::ChildResult r = run({"msg.txt missing.txt", "other"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(reply(), kHeadNoRoute + kK1ab + kTail);
+  EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
 }
 
 TEST_F(QueryE2eTest, MissingFilesAndFolders) {
-  writeMessage("K1AA\r\nK1AB\r\n");
+  writeMessage("Q1AA\r\nQ1AB\r\n");
   struct Case {
     const char* what;
     int status;
@@ -428,9 +428,9 @@ const std::vector<std::string> kImportBefore = {"<none>", "SP X @ Y < Z\r\nother
 TEST_F(QueryE2eTest, RecordPastTheEndOfTheDatabaseIsAFailedRead) {
   // An index built from a longer database names record 9 of a file of six,
   // in the middle of the keys.
-  std::vector<qtest::Entry> entries = {{"G0ABC", 0}, {"K1AA", 1}, {"K1AB", 9}, {"K2XY", 5}};
+  std::vector<qtest::Entry> entries = {{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}, {"Q2XY", 5}};
   qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexBytes(entries));
-  writeMessage("K1AA\r\nK1AB\r\nK2XY\r\n");
+  writeMessage("Q1AA\r\nQ1AB\r\nQ2XY\r\n");
   EXPECT_IMPORT_UNTOUCHED(run(), 100, "wp.sys");
 }
 
@@ -438,7 +438,7 @@ TEST_F(QueryE2eTest, RecordPastTheEndOfTheDatabaseIsAFailedRead) {
 TEST_F(QueryE2eTest, FullImportFileIsAFailedWrite) {
   // The import file is the full device; its lock stands beside the link.
   ASSERT_EQ(::symlink("/dev/full", importPath_.c_str()), 0);
-  writeMessage("K1AA\r\n");
+  writeMessage("Q1AA\r\n");
   const std::string before = otherFiles();
   expectFailure(run(), 101, "MAIL.IN");
   EXPECT_EQ(otherFiles(), before);
@@ -450,7 +450,7 @@ TEST_F(QueryE2eTest, FullImportFileIsAFailedWrite) {
 #if WP_POSIX_HOST  // resource limits
 TEST_F(QueryE2eTest, FileSizeLimitLeavesTheImportFileAsItWas) {
   // The limit falls inside the reply: what reached the file is taken back.
-  writeMessage("K1AB\r\nK1AA\r\nK2XY\r\n");
+  writeMessage("Q1AB\r\nQ1AA\r\nQ2XY\r\n");
   RunOptions o;
   o.fileSizeLimit = static_cast<long>(kImportBefore[2].size() + kHeadNoRoute.size() + 20);
   EXPECT_IMPORT_UNTOUCHED(run({"msg.txt"}, o), 101, "MAIL.IN");
@@ -463,7 +463,7 @@ TEST_F(QueryE2eTest, FailedAppendThroughADanglingLinkLeavesTheLinkAlone) {
   // link's target, and that file, not the link, is what must go again.
   const std::string target = dir_ / "mail/elsewhere.in";
   ASSERT_EQ(::symlink(target.c_str(), importPath_.c_str()), 0);
-  writeMessage("K1AB\r\nK1AA\r\n");
+  writeMessage("Q1AB\r\nQ1AA\r\n");
   RunOptions o;
   o.fileSizeLimit = 50;
   expectFailure(run({"msg.txt"}, o), 101, "MAIL.IN");
@@ -479,7 +479,7 @@ TEST_F(QueryE2eTest, TooManyOpenFiles) {
   // room for the message file. (The server holds at most two files open at
   // once, the message and init.srv, or the index and wp.sys; a limit of four
   // fails init.srv, which sounds the alarm.)
-  writeMessage("K1AA\r\nK1*\r\n");
+  writeMessage("Q1AA\r\nQ1*\r\n");
   RunOptions o;
   o.openFileLimit = 3;
   if (run({}, o).status != 0) GTEST_SKIP() << "the server does not start under that limit (shared libraries to load)";
@@ -491,7 +491,7 @@ TEST_F(QueryE2eTest, TooManyOpenFiles) {
 TEST_F(QueryE2eTest, AccessDenied) {
   // The server opens wp.sys for reading and writing: a read-only wp.sys is
   // access denied, for a user who is not root.
-  writeMessage("K1AA\r\n");
+  writeMessage("Q1AA\r\n");
   ::chmod((dir_ / "system/wp/wp.sys").c_str(), 0444);
   ::chmod((dir_ / "system/wp/wp_sys.ndx").c_str(), 0666);
   ::chmod(messagePath().c_str(), 0644);

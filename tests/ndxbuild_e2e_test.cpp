@@ -87,7 +87,7 @@ TEST_F(NdxbuildE2E, EmptyDatabase) {
 
 TEST_F(NdxbuildE2E, ProgressLinesFor250Records) {
   std::vector<std::string> calls;
-  for (long i = 0; i < 250; ++i) calls.push_back(ndxexpect::printed("G%ldXY", i % 10) + ndxexpect::printed("%ld", i / 10));
+  for (long i = 0; i < 250; ++i) calls.push_back(ndxexpect::printed("Q%ldXY", i % 10) + ndxexpect::printed("%ld", i / 10));
   const std::string db = ndxexpect::database(calls) + std::string(100, 'z');  // a part record is ignored
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   wptest::ChildResult r = run({wp});
@@ -95,12 +95,12 @@ TEST_F(NdxbuildE2E, ProgressLinesFor250Records) {
                        "\n\nRecords      100\rRecords      200\rRecords      250\nWriting  "),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\nSorting G\rSorting G     50 \rSorting G    250 \nSorting H"), std::string::npos);
+  EXPECT_NE(r.out.find("\nSorting Q\rSorting Q     50 \rSorting Q    250 \nSorting R"), std::string::npos);
   EXPECT_NE(r.out.find("\nTotal records written 250\n"), std::string::npos);
   expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
 }
 
-// A run of 450 'K' records: progress 50, 250, 450, and the repeated keys of
+// A run of 450 'Q' records: progress 50, 250, 450, and the repeated keys of
 // the three groups of 200 resolved by the last group that holds them.
 TEST_F(NdxbuildE2E, BucketOf450Entries) {
   std::vector<std::string> calls;
@@ -112,18 +112,18 @@ TEST_F(NdxbuildE2E, BucketOf450Entries) {
       continue;
     }
     ++kSeen;
-    std::string c = ndxexpect::printed("K%ldQ", kSeen);
-    if (kSeen == 10 || kSeen == 250 || kSeen == 260) c = "KA1ABCD";
-    if (kSeen == 150 || kSeen == 190) c = "KA1ABCE";  // the same key: KA1ABC
-    if (kSeen == 5 || kSeen == 300 || kSeen == 420) c = "K1AB";
-    if (kSeen == 6 || kSeen == 205) c = "k1ab";  // lower case: its own key
+    std::string c = ndxexpect::printed("Q%ldQ", kSeen);
+    if (kSeen == 10 || kSeen == 250 || kSeen == 260) c = "QA1ABCD";
+    if (kSeen == 150 || kSeen == 190) c = "QA1ABCE";  // the same key: QA1ABC
+    if (kSeen == 5 || kSeen == 300 || kSeen == 420) c = "Q1AB";
+    if (kSeen == 6 || kSeen == 205) c = "q1ab";  // lower case: its own key
     recordOfK[size_t(kSeen)] = static_cast<int32_t>(calls.size());
     calls.push_back(c);
   }
   const std::string db = ndxexpect::database(calls);
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   wptest::ChildResult r = run({wp});
-  EXPECT_NE(r.out.find("\nSorting K\rSorting K     50 \rSorting K    250 \rSorting K    450 \nSorting L"),
+  EXPECT_NE(r.out.find("\nSorting Q\rSorting Q     50 \rSorting Q    250 \rSorting Q    450 \nSorting R"),
             std::string::npos);
   expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
   const std::string index = wptest::readFile(wp + "/WP_SYS.NDX");
@@ -136,23 +136,23 @@ TEST_F(NdxbuildE2E, BucketOf450Entries) {
     }
     return -1;
   };
-  // Keys 10th, 250th, 260th and 150th, 190th: KA1ABC occurs in groups 1 and 2.
-  EXPECT_EQ(numberOf("KA1ABC"), recordOfK[250]);
-  EXPECT_EQ(numberOf(std::string("K1AB\0\0", 6)), recordOfK[420]);
-  EXPECT_EQ(numberOf(std::string("k1ab\0\0", 6)), recordOfK[205]);
-  // In the 'K' run the upper-case keys come first, k1ab last.
-  size_t kStart = index.find(std::string("K1AB\0\0", 6));
-  size_t lower = index.find(std::string("k1ab\0\0", 6));
+  // Keys 10th, 250th, 260th and 150th, 190th: QA1ABC occurs in groups 1 and 2.
+  EXPECT_EQ(numberOf("QA1ABC"), recordOfK[250]);
+  EXPECT_EQ(numberOf(std::string("Q1AB\0\0", 6)), recordOfK[420]);
+  EXPECT_EQ(numberOf(std::string("q1ab\0\0", 6)), recordOfK[205]);
+  // In the 'Q' run the upper-case keys come first, q1ab last.
+  size_t kStart = index.find(std::string("Q1AB\0\0", 6));
+  size_t lower = index.find(std::string("q1ab\0\0", 6));
   ASSERT_NE(lower, std::string::npos);
   EXPECT_LT(kStart, lower);
-  EXPECT_EQ(index[lower + 10], 'W');  // no 'L' keys: the 'W' run follows
+  EXPECT_EQ(index[lower + 10], 'W');  // no 'R' keys: the 'W' run follows
 }
 
 // Every kind of first byte, 7-character callsigns, remains behind a NUL,
 // keys that fit no run, and enough records for blocks to go to the swap file.
 TEST_F(NdxbuildE2E, MixedDatabaseMatchesTheRules) {
   std::mt19937 rng(11);
-  const std::string firsts = std::string("KkWwAaZz09\x80\xff:?[`{\x7f", 18) + std::string(1, '\0');
+  const std::string firsts = std::string("QqWwAaZz09\x80\xff:?[`{\x7f", 18) + std::string(1, '\0');
   const std::string rest = std::string("AB19 \x01\xe9", 7) + std::string(2, '\0');
   for (size_t count : {size_t(3000), size_t(14000)}) {
     SCOPED_TRACE(count);
@@ -173,11 +173,11 @@ TEST_F(NdxbuildE2E, MixedDatabaseMatchesTheRules) {
 }
 
 TEST_F(NdxbuildE2E, SecondArgumentIsIgnored) {
-  const std::string db = ndxexpect::database({"DL1ABC", "F5XYZ", "DL1ABC"});
+  const std::string db = ndxexpect::database({"QL1ABC", "Q5XYZ", "QL1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   const std::string other = base / "other";
   ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
-  ASSERT_TRUE(wptest::writeFile(other + "/wp.sys", ndxexpect::database({"G4AAA"})));
+  ASSERT_TRUE(wptest::writeFile(other + "/wp.sys", ndxexpect::database({"Q4AAA"})));
   wptest::ChildResult one = run({wp});
   const std::string index = wptest::readFile(wp + "/WP_SYS.NDX");
   wptest::ChildResult two = run({wp, other, "third"});
@@ -192,7 +192,7 @@ TEST_F(NdxbuildE2E, SecondArgumentIsIgnored) {
 // their case, a new index gets the program's spelling and an old one is
 // replaced under its own.
 TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
-  const std::string db = ndxexpect::database({"ON4ZZ", "9A1A", "ea3xyz"});
+  const std::string db = ndxexpect::database({"QN4ZZ", "0Q1A", "qa3xyz"});
   const std::string lower = base / "wpdir";
   ASSERT_EQ(::mkdir(lower.c_str(), 0755), 0);
   ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db));
@@ -206,7 +206,7 @@ TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   // By way of another name: Windows keeps a name whose case alone changes.
   ASSERT_EQ(::rename((lower + "/WP_SYS.NDX").c_str(), (lower + "/renamed").c_str()), 0);
   ASSERT_EQ(::rename((lower + "/renamed").c_str(), (lower + "/wp_sys.ndx").c_str()), 0);
-  ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db + ndxexpect::record("VK2AB")));
+  ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db + ndxexpect::record("QK2AB")));
   // A drive letter and backslashes, as a DOS user would write the path.
   std::string dos = lower.size() > 1 && lower[1] == ':' ? lower : "d:" + lower;
   for (char& c : dos) {
@@ -217,7 +217,7 @@ TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   EXPECT_NE(r.out.find("Reading  " + ndxexpect::upperCased(dos) + "\\WP.SYS\n"), std::string::npos);
   EXPECT_NE(r.out.find("Writing  " + ndxexpect::upperCased(dos) + "\\WP_SYS.NDX\n\n"), std::string::npos);
   EXPECT_EQ(wptest::listFolder(lower), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
-  EXPECT_EQ(wptest::readFile(lower + "/wp_sys.ndx"), ndxexpect::expectedIndex(db + ndxexpect::record("VK2AB")));
+  EXPECT_EQ(wptest::readFile(lower + "/wp_sys.ndx"), ndxexpect::expectedIndex(db + ndxexpect::record("QK2AB")));
 }
 
 // Ends where the old index must stay as it was and nothing may be left behind.
@@ -255,7 +255,7 @@ TEST_F(NdxbuildE2E, MissingOrUnreadableDatabase) {
 // 248 characters fit the path buffers with "\WP_SYS.NDX"; 249 are refused
 // before anything is opened.
 TEST_F(NdxbuildE2E, ArgumentLength) {
-  const std::string db = ndxexpect::database({"JA1XYZ"});
+  const std::string db = ndxexpect::database({"QA1XYZ"});
   for (size_t length : {size_t(248), size_t(249)}) {
     SCOPED_TRACE(length);
     const std::string folder = base.path() + "/" + std::string(length - base.path().size() - 1, length % 2 ? 'b' : 'a');
@@ -291,7 +291,7 @@ TEST_F(NdxbuildE2E, ArgumentLength) {
 // larger one, so neither needs a swap file: the run goes on to the index,
 // which cannot be made. Nothing changes either way.
 TEST_F(NdxbuildE2E, ReadOnlyFolder) {
-  const std::string small = ndxexpect::database({"PA3ABC", "OH2XYZ", "QX1ABC"});
+  const std::string small = ndxexpect::database({"QA3ABC", "QH2XYZ", "QX1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", small));
   ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", kOldIndex));
   if (!openTreeToNobody()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder or the program";
@@ -300,7 +300,7 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
 
   // 32 full blocks of one bucket: the 32nd is the first the working space cannot hold.
   std::vector<std::string> calls;
-  for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("K%03ld", long{i}));
+  for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("Q%03ld", long{i}));
   const std::string large = ndxexpect::database(calls);
   for (const std::string* db : {&small, &large}) {
     SCOPED_TRACE(db->size());
@@ -327,7 +327,7 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
 // An index that cannot be opened for writing (a file of another user, or a
 // folder in its place): the message names the index, nothing else changes.
 TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
-  const std::string db = ndxexpect::database({"SM5AAA", "LA9ZZ", "QX1ABC"});
+  const std::string db = ndxexpect::database({"QM5AAA", "QA9ZZ", "QX1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   std::vector<ndxexpect::Piece> pieces = ndxexpect::transcript(db, wp);
   std::string upToWriting;

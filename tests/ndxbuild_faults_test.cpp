@@ -44,7 +44,7 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
   // than one write of the index.
   std::vector<std::string> calls;
   for (long i = 0; i < 7000; ++i) {
-    calls.push_back(ndxexpect::printed(i % 3 ? "K%03ld" : "%03ld", i));  // 3 or more: callsigns that tell the layout
+    calls.push_back(ndxexpect::printed(i % 3 ? "Q%03ld" : "%03ld", i));  // 3 or more: callsigns that tell the layout
   }
   const std::string db = ndxexpect::database(calls);
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));

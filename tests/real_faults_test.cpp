@@ -40,16 +40,16 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") : "value" + std::to_string(n)) + "\r\n";
   config += dosPath(tree / "mail.in") + "\r\n";
   qtest::writeFile(tree / "init.srv", config);
-  std::vector<qtest::Station> stations = {{"G0ABC", "G0BBS.GBR.EU", "Bob", "SW1A", "London"},
-                                          {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
-                                          {"K1AC", "W1BBS.MA.USA.NOAM", "Cy", "02134", "Boston"}};
+  std::vector<qtest::Station> stations = {{"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
+                                          {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+                                          {"Q1AC", "Q9BBS.MA.USA.NOAM", "Cy", "02134", "Boston"}};
   qtest::writeFile(tree / "system/wp/wp.sys", qtest::wpSysBytes(stations));
-  // Built when the database held ten records: K1AB is record 9.
-  qtest::writeFile(tree / "system/wp/wp_sys.ndx", qtest::indexBytes({{"G0ABC", 0}, {"K1AA", 1}, {"K1AB", 9}}));
+  // Built when the database held ten records: Q1AB is record 9.
+  qtest::writeFile(tree / "system/wp/wp_sys.ndx", qtest::indexBytes({{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}}));
   const std::string earlier =
-      "SP K1XYZ @ W1BBS < QX0BBS\r\nWP Reply\r\nfirst\r\n/EX\r\nSP G0ABC @ G0BBS < QX0BBS\r\nWP Reply\r\nsecond\r\n/EX\r\n";
+      "SP Q1XYZ @ Q9BBS < QX0BBS\r\nWP Reply\r\nfirst\r\n/EX\r\nSP Q0ABC @ Q0BBS < QX0BBS\r\nWP Reply\r\nsecond\r\n/EX\r\n";
   qtest::writeFile(tree / "mail.in", earlier + "\x1a");
-  qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < K1XYZ\r\nquery\r\nK1AA\r\nK1AB\r\nG0ABC\r\n");
+  qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < Q1XYZ\r\nquery\r\nQ1AA\r\nQ1AB\r\nQ0ABC\r\n");
   const auto wpBefore = wptest::snapshot(tree / "system/wp");
 
   wptest::ChildOptions inTree;
@@ -114,7 +114,7 @@ TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
   };
   auto database = [](long records) {
     std::vector<std::string> calls;
-    for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("K%03ld", i));
+    for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("Q%03ld", i));
     return ndxexpect::database(calls);
   };
 

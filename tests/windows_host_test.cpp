@@ -23,8 +23,8 @@ const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
 
 const std::vector<Station> kStations = {
-    {"K1AA", "W1BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
-    {"K2XY", "K2BBS", "Xavier", "10001", "New York"},
+    {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+    {"Q2XY", "Q2BBS", "Xavier", "10001", "New York"},
 };
 
 std::string backslashed(std::string p) {
@@ -42,7 +42,7 @@ class WindowsHost : public ::testing::Test {
     qtest::makeDirs(dir_ / "mail");
     qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(kStations));
     qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexOf(kStations));
-    qtest::writeFile(dir_ / "msg.txt", "SP WP < K1XYZ $12345_K1XYZ\r\nquery\r\nK1AA\r\n/EX\r\n");
+    qtest::writeFile(dir_ / "msg.txt", "SP WP < Q1XYZ $12345_Q1XYZ\r\nquery\r\nQ1AA\r\n/EX\r\n");
     writeConfig(dir_ / "init.srv", backslashed(dir_ / "MAIL/MAIL.IN"));
   }
 
@@ -84,11 +84,11 @@ TEST_F(WindowsHost, AFileHeldWithoutSharingIs32) {
     ::CloseHandle(h);
     std::string name = held;
     expectFailure(r, 32, name.substr(name.find_last_of('/') + 1));
-    EXPECT_EQ(reply().find("K1AA @"), std::string::npos);
+    EXPECT_EQ(reply().find("Q1AA @"), std::string::npos);
   }
   wptest::ChildResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(reply().find("On 950615 K1AA @ W1BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
+  EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
 }
 
 // The server opens wp.sys for reading and writing: a read-only one is 5.
@@ -182,7 +182,7 @@ TEST_F(WindowsHost, InitSrvAtTheRootOfTheCurrentDrive) {
   if (madeFolder) ::RemoveDirectoryA("T:\\fbb");
   wptest::removeTree(work);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(reply().find("K1AA @ W1BBS.MA.USA.NOAM"), std::string::npos);
+  EXPECT_NE(reply().find("Q1AA @ Q9BBS.MA.USA.NOAM"), std::string::npos);
 }
 
 }  // namespace

@@ -69,19 +69,19 @@ struct ConfigCase {
 
 TEST_F(ConfigTest, ValuesFromLines1_5And14) {
   const ConfigCase cases[] = {
-      {config("F6FBB.FRA.EU", "C:\\FBB\\SYSTEM", "C:\\FBB\\MAIL\\MAIL.IN"), "F6FBB", "C:\\FBB\\SYSTEM\\WP\\",
+      {config("Q6FBB.FRA.EU", "C:\\FBB\\SYSTEM", "C:\\FBB\\MAIL\\MAIL.IN"), "Q6FBB", "C:\\FBB\\SYSTEM\\WP\\",
        "C:\\FBB\\MAIL\\MAIL.IN"},
-      {config("F6FBB", "C:\\FBB\\SYSTEM\\", " mail.in "), "F6FBB", "C:\\FBB\\SYSTEM\\WP\\", " mail.in "},
-      {config("F6FBB.", " D:\\x ", "m"), "F6FBB", " D:\\x \\WP\\", "m"},
-      {config(".F6FBB", "\\", "m"), "", "\\WP\\", "m"},
+      {config("Q6FBB", "C:\\FBB\\SYSTEM\\", " mail.in "), "Q6FBB", "C:\\FBB\\SYSTEM\\WP\\", " mail.in "},
+      {config("Q6FBB.", " D:\\x ", "m"), "Q6FBB", " D:\\x \\WP\\", "m"},
+      {config(".Q6FBB", "\\", "m"), "", "\\WP\\", "m"},
       // Comments ("#" in the first column) and empty lines are skipped wherever
       // they stand; " #" is a configuration line.
-      {"# comment\r\n\r\n#\r\n" + config("F6FBB", "S", "m"), "F6FBB", "S\\WP\\", "m"},
-      {" # not a comment\r\n" + config("F6FBB", "S", "m"), " # not a comment", "line4\\WP\\", "line13"},
-      {"K1BBS\r\n# c\r\nl2\r\n\r\nl3\r\nl4\r\n#S\r\nS\r\nl6\r\nl7\r\nl8\r\nl9\r\nl10\r\nl11\r\nl12\r\n\r\nl13\r\nm",
-       "K1BBS", "S\\WP\\", "m"},
+      {"# comment\r\n\r\n#\r\n" + config("Q6FBB", "S", "m"), "Q6FBB", "S\\WP\\", "m"},
+      {" # not a comment\r\n" + config("Q6FBB", "S", "m"), " # not a comment", "line4\\WP\\", "line13"},
+      {"Q1BBS\r\n# c\r\nl2\r\n\r\nl3\r\nl4\r\n#S\r\nS\r\nl6\r\nl7\r\nl8\r\nl9\r\nl10\r\nl11\r\nl12\r\n\r\nl13\r\nm",
+       "Q1BBS", "S\\WP\\", "m"},
       // Nothing after line 14 is read; a file may end without a line end.
-      {config("F6FBB", "S", "m") + "more\r\n\x1a garbage", "F6FBB", "S\\WP\\", "m"},
+      {config("Q6FBB", "S", "m") + "more\r\n\x1a garbage", "Q6FBB", "S\\WP\\", "m"},
   };
   for (const ConfigCase& c : cases) {
     resetServer();
@@ -93,7 +93,7 @@ TEST_F(ConfigTest, ValuesFromLines1_5And14) {
 }
 
 TEST_F(ConfigTest, ABareLfEndsALineWhereTheHostsBbsWritesThem) {
-  read("A\nB\r\n" + config("F6FBB", "S", "m").substr(7));
+  read("A\nB\r\n" + config("Q6FBB", "S", "m").substr(7));
   if (host::bareLfEndsLine()) {
     EXPECT_EQ(server().bbsCallsign, "A");
     EXPECT_EQ(server().wpDirectory, "line4\\WP\\");
@@ -118,7 +118,7 @@ TEST_F(ConfigTest, LongLinesAreCutAt255) {
 }
 
 TEST_F(ConfigTest, FewerThanFourteenLinesEndTheRunWithAReport) {
-  const std::string full = config("F6FBB", "S", "m");
+  const std::string full = config("Q6FBB", "S", "m");
   for (int lines : {0, 1, 4, 5, 13}) {
     std::string text;
     size_t at = 0;

@@ -28,8 +28,8 @@ std::vector<Station> stationsWithKeys(const std::vector<std::string>& keys) {
   return stations;
 }
 
-// Keys KA00, KA01, ... in index order.
-std::vector<std::string> numberedKeys(int n, const char* prefix = "KA", int width = 2) {
+// Keys QA00, QA01, ... in index order.
+std::vector<std::string> numberedKeys(int n, const char* prefix = "QA", int width = 2) {
   std::vector<std::string> keys;
   for (int i = 0; i < n; ++i) {
     char buf[16];
@@ -87,21 +87,22 @@ class IndexSearchTest : public ::testing::Test {
   qtest::TempDir dir_;
 };
 
-// Index of the edge cases: 0: empty key, 1: G0ABC, ..., 6: ZZ9ZZ.
-const std::vector<std::string> kSmallIndex = {"", "G0ABC", "K1AA", "K1AB", "K1AC", "K2XY", "ZZ9ZZ"};
+// Index of the edge cases: 0: empty key, 1: 0QABC, ..., 6: ZQZZZ (first and
+// last outside the Q run, so that a one-letter prefix has neighbours).
+const std::vector<std::string> kSmallIndex = {"", "0QABC", "Q1AA", "Q1AB", "Q1AC", "Q2XY", "ZQZZZ"};
 
 TEST_F(IndexSearchTest, ExactSearch) {
   useIndex(kSmallIndex);
-  ASSERT_TRUE(exact("K1AB"));
+  ASSERT_TRUE(exact("Q1AB"));
   EXPECT_EQ(server().currentEntry.recordNumber, 3);
-  EXPECT_TRUE(exact("G0ABC"));
-  EXPECT_TRUE(exact("ZZ9ZZ"));
+  EXPECT_TRUE(exact("0QABC"));
+  EXPECT_TRUE(exact("ZQZZZ"));
   EXPECT_TRUE(exact(""));           // the empty key is entry 0
   EXPECT_EQ(server().currentEntry.recordNumber, 0);
-  EXPECT_FALSE(exact("K1ABCDE"));   // keys hold at most six characters
-  EXPECT_FALSE(exact("K1ABC"));
-  EXPECT_FALSE(exact("K1A"));
-  EXPECT_FALSE(exact("k1ab"));      // case is kept
+  EXPECT_FALSE(exact("Q1ABCDE"));   // keys hold at most six characters
+  EXPECT_FALSE(exact("Q1ABC"));
+  EXPECT_FALSE(exact("Q1A"));
+  EXPECT_FALSE(exact("q1ab"));      // case is kept
   EXPECT_FALSE(exact("ZZZ"));       // after every key: no read past entry 6
   EXPECT_FALSE(exact("0"));
 }
@@ -109,7 +110,7 @@ TEST_F(IndexSearchTest, ExactSearch) {
 TEST_F(IndexSearchTest, ExactSearchReadsAtMostLogNPlusOneEntries) {
   // open + size + probes + close; floor(log2 100) + 1 = 7 probes.
   useIndex(numberedKeys(100));
-  for (const char* key : {"KA00", "KA37", "KA99", "KA375", "KB", "A", ""}) {
+  for (const char* key : {"QA00", "QA37", "QA99", "QA375", "QB", "A", ""}) {
     host::injectFault(0, 0);
     exact(key);
     EXPECT_LE(host::fileOperationCount(), 3 + 7) << key;
@@ -119,15 +120,15 @@ TEST_F(IndexSearchTest, ExactSearchReadsAtMostLogNPlusOneEntries) {
 TEST_F(IndexSearchTest, EmptyIndexFindsNothingAndReadsNothing) {
   useIndex({});
   host::injectFault(0, 0);
-  EXPECT_FALSE(exact("K1AB"));
+  EXPECT_FALSE(exact("Q1AB"));
   EXPECT_FALSE(exact(""));
   EXPECT_EQ(host::fileOperationCount(), 6);  // two opens, two sizes, two closes
-  EXPECT_EQ(listed("K1", false, false), std::vector<int>{});
+  EXPECT_EQ(listed("Q1", false, false), std::vector<int>{});
   EXPECT_FALSE(server().keyFound);
   // A before or after listing counts as answered, even with nothing listed.
-  EXPECT_EQ(listed("K1", true, false), std::vector<int>{});
+  EXPECT_EQ(listed("Q1", true, false), std::vector<int>{});
   EXPECT_TRUE(server().keyFound);
-  EXPECT_EQ(listed("K1", false, true), std::vector<int>{});
+  EXPECT_EQ(listed("Q1", false, true), std::vector<int>{});
   EXPECT_TRUE(server().keyFound);
 }
 
@@ -139,17 +140,17 @@ struct PrefixCase {
 
 TEST_F(IndexSearchTest, PrefixListingListsEveryMatchingEntry) {
   const PrefixCase cases[] = {
-      {kSmallIndex, "K1", {2, 3, 4}},
-      {kSmallIndex, "K2", {5}},
-      {kSmallIndex, "ZZ", {6}},
-      {kSmallIndex, "G0ABC", {1}},
-      {kSmallIndex, "K1AB", {3}},
-      {kSmallIndex, "K", {2, 3, 4, 5}},
+      {kSmallIndex, "Q1", {2, 3, 4}},
+      {kSmallIndex, "Q2", {5}},
+      {kSmallIndex, "ZQ", {6}},
+      {kSmallIndex, "0QABC", {1}},
+      {kSmallIndex, "Q1AB", {3}},
+      {kSmallIndex, "Q", {2, 3, 4, 5}},
       // The walks reach both ends of the index.
-      {{"G0ABC", "K1AA", "K1AB", "ZZ1AA", "ZZ9ZZ"}, "ZZ", {3, 4}},
-      {{"1A0KM", "1A1AB", "2E0AA", "K1AA"}, "1A", {0, 1}},
-      {{"K1AA", "K1AB"}, "K1", {0, 1}},
-      {{"K1AA"}, "K1", {0}},
+      {{"Q0ABC", "Q1AA", "Q1AB", "QZ1AA", "QZ9ZZ"}, "QZ", {3, 4}},
+      {{"0Q0KM", "0Q1AB", "1Q0AA", "Q1AA"}, "0Q", {0, 1}},
+      {{"Q1AA", "Q1AB"}, "Q1", {0, 1}},
+      {{"Q1AA"}, "Q1", {0}},
   };
   for (const PrefixCase& c : cases) {
     useIndex(c.index);
@@ -160,7 +161,7 @@ TEST_F(IndexSearchTest, PrefixListingListsEveryMatchingEntry) {
 
 TEST_F(IndexSearchTest, PrefixWithoutMatchListsNothing) {
   useIndex(kSmallIndex);
-  for (const char* key : {"K3", "A", "ZZ9ZZ0", "k1", "G0ABD"}) {
+  for (const char* key : {"Q3", "A", "ZQZZZ0", "q1", "0QABD"}) {
     EXPECT_EQ(listed(key, false, false), std::vector<int>{}) << key;
     EXPECT_FALSE(server().keyFound) << key;
   }
@@ -174,16 +175,16 @@ TEST_F(IndexSearchTest, PrefixListingShowsAtMost51FromTheRunsStart) {
 
   // A run of 200 keys away from both ends: the first 51 of the run.
   std::vector<std::string> keys = numberedKeys(30, "A", 3);
-  for (const std::string& k : numberedKeys(200, "K", 3)) keys.push_back(k);
+  for (const std::string& k : numberedKeys(200, "Q", 3)) keys.push_back(k);
   for (const std::string& k : numberedKeys(30, "Z", 3)) keys.push_back(k);
   useIndex(keys);
-  EXPECT_EQ(listed("K", false, false), range(30, 80));
+  EXPECT_EQ(listed("Q", false, false), range(30, 80));
   // A run of exactly 51 at the index's end, and one of 52.
   EXPECT_EQ(listed("Z0", false, false), range(230, 259));
   useIndex(numberedKeys(51));
-  EXPECT_EQ(listed("KA", false, false), range(0, 50));
+  EXPECT_EQ(listed("QA", false, false), range(0, 50));
   useIndex(numberedKeys(52));
-  EXPECT_EQ(listed("KA", false, false), range(0, 50));
+  EXPECT_EQ(listed("QA", false, false), range(0, 50));
 }
 
 struct WindowCase {
@@ -214,12 +215,12 @@ TEST_F(IndexSearchTest, BeforeAndAfterWindowsOverAHundredEntries) {
 }
 
 TEST_F(IndexSearchTest, WindowsAroundAKeyThatIsNotThere) {
-  // K1AB0 falls between K1AB (3) and K1AC (4); the search compares prefixes of
+  // Q1AB0 falls between Q1AB (3) and Q1AC (4); the search compares prefixes of
   // five characters and its last probe is entry 4.
   useIndex(kSmallIndex);
-  EXPECT_EQ(listed("K1AB0", false, true), range(5, 5));
-  EXPECT_EQ(listed("K1AB0", true, false), range(1, 3));
-  EXPECT_EQ(listed("A", true, false), std::vector<int>{});  // last probe 0
+  EXPECT_EQ(listed("Q1AB0", false, true), range(5, 5));
+  EXPECT_EQ(listed("Q1AB0", true, false), range(1, 3));
+  EXPECT_EQ(listed("0A", true, false), std::vector<int>{});  // last probe 0
   EXPECT_TRUE(server().keyFound);
 }
 

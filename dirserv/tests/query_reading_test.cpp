@@ -39,25 +39,25 @@ TEST_F(QueryReadingTest, BodyLinesToKeys) {
   const BodyCase cases[] = {
       {"", {}},
       {"\r\n\r\n", {}},
-      {"k1abc ?\r\n", {"K1ABC"}},          // small letters, " ?" removed
+      {"q1abc ?\r\n", {"Q1ABC"}},          // small letters, " ?" removed
       {" ?\r\n", {""}},                     // a key that became empty is taken
-      {"k1 ? ?\r\n", {"K1 ?"}},             // only the first " ?" goes
-      {"k1abc ? ?\r\n", {"K1ABC ?"}},       // ... and the rest is 7 long
-      {"k1abcd ? ?\r\n", {}},               // ... or 8
-      {"K1ABCDE ?\r\n", {"K1ABCDE"}},       // 9 characters with " ?" give 7
-      {"K1ABCDEF\r\n", {}},                 // 8 characters without
-      {"K1AB \r\n", {"K1AB "}},             // blanks are kept
-      {"/EX\r\nK1A\r\n", {"K1A"}},          // "/EX" is no key, reading goes on
+      {"q1 ? ?\r\n", {"Q1 ?"}},             // only the first " ?" goes
+      {"q1abc ? ?\r\n", {"Q1ABC ?"}},       // ... and the rest is 7 long
+      {"q1abcd ? ?\r\n", {}},               // ... or 8
+      {"Q1ABCDE ?\r\n", {"Q1ABCDE"}},       // 9 characters with " ?" give 7
+      {"Q1ABCDEF\r\n", {}},                 // 8 characters without
+      {"Q1AB \r\n", {"Q1AB "}},             // blanks are kept
+      {"/EX\r\nQ1A\r\n", {"Q1A"}},          // "/EX" is no key, reading goes on
       {"/ex\r\n", {"/EX"}},                 // in small letters it is one
       {"/EX ?\r\n", {"/EX"}},               // "/EX" is tested before " ?" goes
       {"r:12\r\n", {"R:12"}},               // a short route line is a key too
-      {"G0*\r\nK1<\r\nK1>\r\nK1<*\r\n", {"G0*", "K1<", "K1>", "K1<*"}},
-      {"K1A\r\nK1A\r\n", {"K1A", "K1A"}},   // duplicates stay
+      {"Q0*\r\nQ1<\r\nQ1>\r\nQ1<*\r\n", {"Q0*", "Q1<", "Q1>", "Q1<*"}},
+      {"Q1A\r\nQ1A\r\n", {"Q1A", "Q1A"}},   // duplicates stay
       // an LF alone is an ordinary byte, or a line end where the host's BBS writes them
-      {"K1A\nK1B\r\n", host::bareLfEndsLine() ? std::vector<std::string>{"K1A", "K1B"}
-                                              : std::vector<std::string>{"K1A\nK1B"}},
-      {"K1A\rK1B", {"K1A", "K1B"}},         // CR alone ends a line; no end at the end
-      {"K1A\r\n\x1aK1B\r\n", {"K1A"}},      // byte 26 ends the text
+      {"Q1A\nQ1B\r\n", host::bareLfEndsLine() ? std::vector<std::string>{"Q1A", "Q1B"}
+                                              : std::vector<std::string>{"Q1A\nQ1B"}},
+      {"Q1A\rQ1B", {"Q1A", "Q1B"}},         // CR alone ends a line; no end at the end
+      {"Q1A\r\n\x1aQ1B\r\n", {"Q1A"}},      // byte 26 ends the text
       {"\xe9t\xe9\r\n", {"\xe9T\xe9"}},     // only a to z change case
   };
   for (const BodyCase& c : cases) {
@@ -69,8 +69,8 @@ TEST_F(QueryReadingTest, BodyLinesToKeys) {
 }
 
 TEST_F(QueryReadingTest, LongLinesAreCutAndNeverKeys) {
-  readBody(std::string(300, 'A') + "\r\nK1A\r\n" + std::string(254, 'B') + " ?\r\n");
-  EXPECT_EQ(server().queryKeys, std::vector<std::string>{"K1A"});
+  readBody(std::string(300, 'A') + "\r\nQ1A\r\n" + std::string(254, 'B') + " ?\r\n");
+  EXPECT_EQ(server().queryKeys, std::vector<std::string>{"Q1A"});
 }
 
 TEST_F(QueryReadingTest, KeysPastTheFiftiethAreIgnoredButReadingGoesOn) {
@@ -90,9 +90,9 @@ TEST_F(QueryReadingTest, KeysPastTheFiftiethAreIgnoredButReadingGoesOn) {
 }
 
 TEST_F(QueryReadingTest, TheLastRouteLineIsKept) {
-  readBody("R:950101/1200Z @:FIRST.BBS\r\nK1A\r\nr:950102/1300Z @:SECOND.BBS\r\nR\r\nX:y\r\n");
+  readBody("R:950101/1200Z @:FIRST.BBS\r\nQ1A\r\nr:950102/1300Z @:SECOND.BBS\r\nR\r\nX:y\r\n");
   EXPECT_EQ(server().routeLine, "r:950102/1300Z @:SECOND.BBS");
-  readBody("K1A\r\n");
+  readBody("Q1A\r\n");
   EXPECT_EQ(server().routeLine, "");
 }
 
@@ -103,14 +103,14 @@ struct HeaderCase {
 
 TEST(SenderCallsignTest, FromHeaderLine) {
   const HeaderCase cases[] = {
-      {"SP WP < K1XYZ", "K1XYZ"},
-      {"SP WP < K1XYZ $12345_ABC", "K1XYZ"},
-      {"SP WP <K1XYZ", "1XYZ"},            // the character after "<" always goes
+      {"SP WP < Q1XYZ", "Q1XYZ"},
+      {"SP WP < Q1XYZ $12345_ABC", "Q1XYZ"},
+      {"SP WP <Q1XYZ", "1XYZ"},            // the character after "<" always goes
       {"SP WP < ", ""},
       {"SP WP <", ""},                      // "<" last
       {"", ""},
-      {"XK1XYZ OTHER", "K1XYZ"},            // no "<": the first character goes
-      {"SP WP < K1XYZ < W1ABC", "K1XYZ"},  // the first "<" counts
+      {"XQ1XYZ OTHER", "Q1XYZ"},            // no "<": the first character goes
+      {"SP WP < Q1XYZ < Q9ABC", "Q1XYZ"},  // the first "<" counts
   };
   for (const HeaderCase& c : cases) {
     resetServer();
@@ -127,19 +127,19 @@ struct RouteCase {
 
 TEST(SenderBbsTest, FromRouteLine) {
   const RouteCase cases[] = {
-      {"", "F6FBB"},  // no route line: this BBS
-      {"R:950615/1234Z @:W1BBS.MA.USA.NOAM #12345", "W1BBS"},
-      {"R:950615/1234Z 12345@W1BBS.MA.USA", "W1BBS"},
-      {"R:950615/1234Z @:W1BBS-1.MA.USA", "W1BBS"},
-      {"R:950615/1234Z @:W1BBS", ""},       // no "." after the address
-      {"R:950615 @:W1BBS.MA", "W1BBS"},
-      {"R:950615 @:W1BBS.MA @:K1BBS.NH", ":K1BBS"},  // a later "@" still cuts
-      {"R:1@2@W1BBS.MA", "2@W1BBS"},        // "@:" missing: first character, then up to the first "@"
-      {"R:950615 @:W1BBS-1-2.MA", "W1BBS"},
+      {"", "Q6FBB"},  // no route line: this BBS
+      {"R:950615/1234Z @:Q9BBS.MA.USA.NOAM #12345", "Q9BBS"},
+      {"R:950615/1234Z 12345@Q9BBS.MA.USA", "Q9BBS"},
+      {"R:950615/1234Z @:Q9BBS-1.MA.USA", "Q9BBS"},
+      {"R:950615/1234Z @:Q9BBS", ""},       // no "." after the address
+      {"R:950615 @:Q9BBS.MA", "Q9BBS"},
+      {"R:950615 @:Q9BBS.MA @:Q1BBS.NH", ":Q1BBS"},  // a later "@" still cuts
+      {"R:1@2@Q9BBS.MA", "2@Q9BBS"},        // "@:" missing: first character, then up to the first "@"
+      {"R:950615 @:Q9BBS-1-2.MA", "Q9BBS"},
   };
   for (const RouteCase& c : cases) {
     resetServer();
-    server().bbsCallsign = "F6FBB";
+    server().bbsCallsign = "Q6FBB";
     server().routeLine = c.route;
     takeSenderBbs();
     EXPECT_EQ(server().senderBbs, c.bbs) << '"' << c.route << '"';

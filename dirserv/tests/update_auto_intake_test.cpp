@@ -53,8 +53,8 @@ UpdateFields worked(void (*change)(UpdateFields&)) {
 class AutoUpdateIntake : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.writeIndex({{"QX1BBS", 1}, {"ZZ9ZZ", 0}});
-    tree.writeWpSys({homeBbsField("ZZ9ZZ.ZZ"), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*')});
+    tree.writeIndex({{"QX1BBS", 1}, {"QZ9ZZ", 0}});
+    tree.writeWpSys({homeBbsField("QZ9ZZ.QZ"), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*')});
   }
   UpdateTree tree;
 };

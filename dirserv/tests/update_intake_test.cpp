@@ -32,8 +32,8 @@ const UpdateFields kWorkedFields = {k950315, 'U', "QX1ABC", "QX1BBS.ABC.DEF", "9
 class UpdateIntake : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree.writeIndex({{"QX1BBS", 1}, {"ZZ9ZZ", 0}});
-    tree.writeWpSys({homeBbsField("ZZ9ZZ.ZZ"), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*')});
+    tree.writeIndex({{"QX1BBS", 1}, {"QZ9ZZ", 0}});
+    tree.writeWpSys({homeBbsField("QZ9ZZ.QZ"), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*')});
   }
   UpdateTree tree;
 };

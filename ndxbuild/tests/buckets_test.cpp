@@ -15,7 +15,7 @@
 namespace {
 
 formats::IndexEntry entryNumber(int n) {
-  formats::IndexEntry e{{'K', static_cast<unsigned char>('A' + n % 26), static_cast<unsigned char>('0' + n % 10),
+  formats::IndexEntry e{{'Q', static_cast<unsigned char>('A' + n % 26), static_cast<unsigned char>('0' + n % 10),
                          static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n), 0},
                         n};
   return e;
@@ -32,9 +32,9 @@ class BucketsTest : public ::testing::Test {
     ndxbuild::end();
     ndxbuild::releaseBuckets();
   }
-  static ndxbuild::LetterBucket& bucketK() {
+  static ndxbuild::LetterBucket& bucketQ() {
     ndxbuild::LetterBucket* b = ndxbuild::firstBucket();
-    while (b->letter != 'K') b = b->next;
+    while (b->letter != 'Q') b = b->next;
     return *b;
   }
   // The bucket's blocks, newest first, each as its 200 entries.
@@ -59,7 +59,7 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
   for (int total : {199, 200, 401, 8000}) {
     SCOPED_TRACE(total);
     ndxbuild::createBuckets();
-    ndxbuild::LetterBucket& k = bucketK();
+    ndxbuild::LetterBucket& k = bucketQ();
     for (int n = 0; n < total; ++n) {
       ndxbuild::storeInBucket(k, entryNumber(n));
       ASSERT_LT(k.count, 200);
@@ -83,9 +83,9 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
 }
 
 TEST_F(BucketsTest, OtherBucketsAreLeftAlone) {
-  for (int n = 0; n < 401; ++n) ndxbuild::storeInBucket(bucketK(), entryNumber(n));
+  for (int n = 0; n < 401; ++n) ndxbuild::storeInBucket(bucketQ(), entryNumber(n));
   for (ndxbuild::LetterBucket* b = ndxbuild::firstBucket(); b != nullptr; b = b->next) {
-    if (b->letter == 'K') continue;
+    if (b->letter == 'Q') continue;
     EXPECT_EQ(b->count, 0);
     EXPECT_EQ(b->spillHead, 0u);
   }

@@ -25,14 +25,14 @@ TEST(Key, FirstSixBytesCutAtNulAndZeroFilled) {
     string field;
     string key;
   } cases[] = {
-      {string("K1AB\0\0\0", 7), string("K1AB\0\0", 6)},
-      {"KA1ABCD", "KA1ABC"},
-      {"KA1ABCE", "KA1ABC"},
-      {string("KA1ABC\0", 7), "KA1ABC"},
-      {string("K1\0XYZW", 7), string("K1\0\0\0\0", 6)},
-      {string("\0K1ABCD", 7), string(6, '\0')},
-      {string("k1ab\0\0\0", 7), string("k1ab\0\0", 6)},
-      {string(" K1 \0\0\0", 7), string(" K1 \0\0", 6)},
+      {string("Q1AB\0\0\0", 7), string("Q1AB\0\0", 6)},
+      {"QA1ABCD", "QA1ABC"},
+      {"QA1ABCE", "QA1ABC"},
+      {string("QA1ABC\0", 7), "QA1ABC"},
+      {string("Q1\0XYZW", 7), string("Q1\0\0\0\0", 6)},
+      {string("\0Q1ABCD", 7), string(6, '\0')},
+      {string("q1ab\0\0\0", 7), string("q1ab\0\0", 6)},
+      {string(" Q1 \0\0\0", 7), string(" Q1 \0\0", 6)},
       {string("\x80\xff\x01\0\x01\x01\x01", 7), string("\x80\xff\x01\0\0\0", 6)},
   };
   for (const Case& c : cases) EXPECT_EQ(keyOf(c.field), c.key);
@@ -95,13 +95,13 @@ TEST_F(RouteTest, EveryFirstByte) {
     } else {
       target = 0;  // 0x3A-0x40, 0x5B-0x60, 0x7B-0x7F
     }
-    formats::IndexEntry e{{static_cast<unsigned char>(byte), 'B', '1', 'X', 0, 0}, byte};
+    formats::IndexEntry e{{static_cast<unsigned char>(byte), 'Q', 'Q', 'X', 0, 0}, byte};
     ndxbuild::LetterBucket* b = target != 0 ? bucket(target) : nullptr;
     int before = b != nullptr ? b->count : 0;
     bool stored = ndxbuild::routeEntry(e);
     ASSERT_EQ(stored, target != 0) << "byte " << byte;
     if (b == nullptr) {
-      expectedOut += std::string("  ") + static_cast<char>(byte) + "B1X does not fit\n";
+      expectedOut += std::string("  ") + static_cast<char>(byte) + "QQX does not fit\n";
       continue;
     }
     ASSERT_EQ(b->count, before + 1) << "byte " << byte;

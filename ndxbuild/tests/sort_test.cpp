@@ -155,15 +155,15 @@ IndexEntry makeEntry(const std::string& text, int32_t number) {
 // other runs between them count for the record numbers only.
 TEST_F(SortTest, RepeatedKeysAcrossGroupsOfTwoHundred) {
   std::vector<IndexEntry> arrivals;
-  std::vector<int32_t> numberOfKth(451);  // file record number of the k-th 'K' record
+  std::vector<int32_t> numberOfKth(451);  // file record number of the k-th 'Q' record
   int32_t record = 0;
   for (int k = 1; k <= 450; ++k) {
     if (k % 3 == 0) arrivals.push_back(makeEntry(host::format("A%d", k), record++));
-    std::string key = host::format("K%d", k);
-    if (k == 10 || k == 250 || k == 260) key = "K1ABC";
-    if (k == 150 || k == 190) key = "K2XY";
-    if (k == 5 || k == 300 || k == 420) key = "KMEM";   // the last group is the one in memory
-    if (k == 6 || k == 205 || k == 210) key = "KBLK";   // both in the second block
+    std::string key = host::format("Q%d", k);
+    if (k == 10 || k == 250 || k == 260) key = "Q1ABC";
+    if (k == 150 || k == 190) key = "Q2XY";
+    if (k == 5 || k == 300 || k == 420) key = "QMEM";   // the last group is the one in memory
+    if (k == 6 || k == 205 || k == 210) key = "QBLK";   // both in the second block
     numberOfKth[size_t(k)] = record;
     arrivals.push_back(makeEntry(key, record++));
   }
@@ -177,18 +177,18 @@ TEST_F(SortTest, RepeatedKeysAcrossGroupsOfTwoHundred) {
     }
     return -1;
   };
-  EXPECT_EQ(numberOf("K1ABC"), numberOfKth[250]);
-  EXPECT_EQ(numberOf("K2XY"), numberOfKth[150]);
-  EXPECT_EQ(numberOf("KMEM"), numberOfKth[420]);
-  EXPECT_EQ(numberOf("KBLK"), numberOfKth[205]);
-  EXPECT_NE(got.console.find("\rSorting K     50 \rSorting K    250 \rSorting K    450 \nSorting L"),
+  EXPECT_EQ(numberOf("Q1ABC"), numberOfKth[250]);
+  EXPECT_EQ(numberOf("Q2XY"), numberOfKth[150]);
+  EXPECT_EQ(numberOf("QMEM"), numberOfKth[420]);
+  EXPECT_EQ(numberOf("QBLK"), numberOfKth[205]);
+  EXPECT_NE(got.console.find("\rSorting Q     50 \rSorting Q    250 \rSorting Q    450 \nSorting R"),
             std::string::npos);
 }
 
 // Many small random inputs with few distinct keys, so that most keys repeat
 // within and across groups, compared with the list walk.
 TEST_F(SortTest, SameAsTheListWalkOnRandomInputs) {
-  const unsigned char firstBytes[] = {0x00, '0', '9', 0x85, 0xFF, 'A', 'K', 'k', 'Z', 'z', ':', '['};
+  const unsigned char firstBytes[] = {0x00, '0', '9', 0x85, 0xFF, 'A', 'Q', 'q', 'Z', 'z', ':', '['};
   const unsigned char laterBytes[] = {0x00, 0x01, '1', 'A', 'a', 0x80, 0xFF};
   std::mt19937 rng(2024);
   for (int trial = 0; trial < 300; ++trial) {
@@ -237,7 +237,7 @@ TEST_F(SortTest, SameAsTheListWalkOnWideKeys) {
 }
 
 TEST(InsertRun, TakesNothingForACountOfZeroOrLess) {
-  IndexEntry e = makeEntry("K1AB", 5);
+  IndexEntry e = makeEntry("Q1AB", 5);
   ndxbuild::insertRun(&e, 0);
   ndxbuild::insertRun(&e, -3);
   wptest::TempDir dir;
@@ -250,7 +250,7 @@ TEST(InsertRun, TakesNothingForACountOfZeroOrLess) {
   ndxbuild::insertRun(&e, 1);
   EXPECT_EQ(ndxbuild::writeList(), 1);
   ndxbuild::closeOutput();
-  EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), std::string("K1AB\0\0\5\0\0\0", 10));
+  EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), std::string("Q1AB\0\0\5\0\0\0", 10));
 }
 
 }  // namespace

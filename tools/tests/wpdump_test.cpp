@@ -51,7 +51,7 @@ std::string updateRecord(const RecordLayout& layout = kLayout194) {
   encodeTime(r + l.timeOffset, l.timeWidth, 825552000);
   r[l.zerosOffset] = r[l.zerosOffset + 1] = 0;
   r[l.typeOffset] = 'U';
-  putFieldText(r + l.callsignOffset, kUpdCallsignWidth, "K1AB");
+  putFieldText(r + l.callsignOffset, kUpdCallsignWidth, "Q1AB");
   putFieldText(r + l.homeBbsOffset, kUpdHomeBbsWidth, "QX1BBS.#NCA.USA.NOAM");
   putFieldText(r + l.zipOffset, kUpdZipWidth, "zip 9404");
   r[l.nameOffset] = 0;  // "?" is stored as an empty text
@@ -98,19 +98,19 @@ class WpdumpTest : public ::testing::Test {
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(WpdumpTest, DatabaseRecordsShowTheirFieldsCutEscapedAndDated) {
-  std::string db = wpRecord({"KA1ABCD", "J\x81rgen \"Jo\"", 803219640, "QX1BBS.#NCA.USA.NOAM", "94040", "C:\\QTH"}) +
+  std::string db = wpRecord({"QA1ABCD", "J\x81rgen \"Jo\"", 803219640, "QX1BBS.#NCA.USA.NOAM", "94040", "C:\\QTH"}) +
                    wpRecord({"", "", 0, "", "", ""});
-  // A callsign field holding K1AB, a NUL and the remains of a longer text reads as K1AB.
-  std::string third = wpRecord({"K1ABXYZ", "Al", -1, "QX1BBS", "1", "Here"});
+  // A callsign field holding Q1AB, a NUL and the remains of a longer text reads as Q1AB.
+  std::string third = wpRecord({"Q1ABXYZ", "Al", -1, "QX1BBS", "1", "Here"});
   third[4] = '\0';
   Dump d = dump("wp.sys", db + third);
   EXPECT_EQ(d.status, wpdump::kExitClean);
   EXPECT_TRUE(has(d.out,
-                  "#0 call=\"KA1ABCD\" name=\"J\\x81rgen \\\"Jo\\\"\" date=1995-06-15 "
+                  "#0 call=\"QA1ABCD\" name=\"J\\x81rgen \\\"Jo\\\"\" date=1995-06-15 "
                   "home=\"QX1BBS.#NCA.USA.NOAM\" zip=\"94040\" qth=\"C:\\\\QTH\"\n"))
       << d.out;
   EXPECT_TRUE(has(d.out, "#1 call=\"\" name=\"\" date=1970-01-01 home=\"\" zip=\"\" qth=\"\"\n")) << d.out;
-  EXPECT_TRUE(has(d.out, "#2 call=\"K1AB\" name=\"Al\" date=1969-12-31 ")) << d.out;
+  EXPECT_TRUE(has(d.out, "#2 call=\"Q1AB\" name=\"Al\" date=1969-12-31 ")) << d.out;
   EXPECT_TRUE(has(d.out, "\nrecords: 3\n")) << d.out;
   EXPECT_TRUE(has(d.out, "empty callsigns: 1\n")) << d.out;
   EXPECT_FALSE(has(d.out, "partial"));
@@ -132,7 +132,7 @@ TEST_F(WpdumpTest, EveryCutOfADatabaseCountsWholeRecordsAndTheRest) {
 }
 
 TEST_F(WpdumpTest, CallsignsNoIndexRunTakesAreCounted) {
-  std::string db = wpRecord({"K1AB", "", 0, "", "", ""}) + wpRecord({":K1AB", "", 0, "", "", ""}) +
+  std::string db = wpRecord({"Q1AB", "", 0, "", "", ""}) + wpRecord({":Q1AB", "", 0, "", "", ""}) +
                    wpRecord({"[X", "", 0, "", "", ""}) + wpRecord({"\x8E" "1AB", "", 0, "", "", ""});
   Dump d = dump("wp.sys", db);
   EXPECT_TRUE(has(d.out, "callsigns no index run takes: 2 (first: record 1)\n")) << d.out;
@@ -140,16 +140,16 @@ TEST_F(WpdumpTest, CallsignsNoIndexRunTakesAreCounted) {
 }
 
 TEST_F(WpdumpTest, AGoodIndexShowsItsEntriesAndRuns) {
-  std::string ndx = entries({{"", 4}, {"4X1AB", 2}, {"\x8E" "1AB", 9}, {"K1AB", 0}, {"K1ABC", 3}, {"k1ab", 1},
-                             {"ZL1AB", 5}});
+  std::string ndx = entries({{"", 4}, {"0Q1AB", 2}, {"\x8E" "1AB", 9}, {"Q1AB", 0}, {"Q1ABC", 3}, {"q1ab", 1},
+                             {"ZQZAB", 5}});
   Dump d = dump("wp_sys.ndx", ndx);
   EXPECT_EQ(d.status, wpdump::kExitClean) << d.out;
-  EXPECT_TRUE(has(d.out, "#0 key=\"\" record=4 run=0\n#1 key=\"4X1AB\" record=2 run=0\n")) << d.out;
-  EXPECT_TRUE(has(d.out, "#5 key=\"k1ab\" record=1 run=K\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "#0 key=\"\" record=4 run=0\n#1 key=\"0Q1AB\" record=2 run=0\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "#5 key=\"q1ab\" record=1 run=Q\n")) << d.out;
   EXPECT_TRUE(has(d.out, "\nentries: 7\n")) << d.out;
   EXPECT_TRUE(has(d.out, "  0         3         0         2  yes\n")) << d.out;
   EXPECT_TRUE(has(d.out, "  A         0         -         -  -\n")) << d.out;
-  EXPECT_TRUE(has(d.out, "  K         3         3         5  yes\n")) << d.out;
+  EXPECT_TRUE(has(d.out, "  Q         3         3         5  yes\n")) << d.out;
   EXPECT_TRUE(has(d.out, "  Z         1         6         6  yes\n")) << d.out;
   // Lower-case and 0x80+ keys keep the runs ascending but not the whole file.
   EXPECT_TRUE(has(d.out, "one ascending sequence, as the server's binary search needs: no, 2 breaks (first: entry 3)"))
@@ -163,19 +163,19 @@ TEST_F(WpdumpTest, DamagedIndexesNameTheirFirstFault) {
     std::string bytes;
     std::string finding;
   };
-  std::string dirtyKey = entry("K1AB", 0);
+  std::string dirtyKey = entry("Q1AB", 0);
   dirtyKey[5] = 'X';  // a byte behind the key's NUL
   const Case cases[] = {
-      {"unsorted run", entries({{"K1ABC", 0}, {"K1AB", 1}}),
-       "  K         2         0         1  NO (1 times; first: entry 1 is not above entry 0)\n"},
-      {"repeated key", entries({{"A1A", 0}, {"K1AB", 0}, {"K1AB", 1}}),
-       "  K         2         1         2  NO (1 times; first: entry 2 is not above entry 1)\n"},
-      {"runs out of order", entries({{"K1AB", 0}, {"A1AB", 1}, {"B1AB", 2}}),
-       "entries out of run order: 1 (first: entry 1, run A after run K)\n"},
-      {"key outside every run", entries({{"A1AB", 0}, {":K1AB", 1}}), "entries outside every run: 1 (first: entry 1)\n"},
-      {"bytes after a NUL", entries({{"A1AB", 0}}) + dirtyKey, "keys with bytes after their NUL: 1 (first: entry 1)\n"},
-      {"negative record number", entries({{"A1AB", 0}, {"B1AB", -1}}), "negative record numbers: 1 (first: entry 1)\n"},
-      {"truncated", entries({{"A1AB", 0}}) + entry("B1AB", 1).substr(0, 4),
+      {"unsorted run", entries({{"Q1ABC", 0}, {"Q1AB", 1}}),
+       "  Q         2         0         1  NO (1 times; first: entry 1 is not above entry 0)\n"},
+      {"repeated key", entries({{"AQA", 0}, {"Q1AB", 0}, {"Q1AB", 1}}),
+       "  Q         2         1         2  NO (1 times; first: entry 2 is not above entry 1)\n"},
+      {"runs out of order", entries({{"Q1AB", 0}, {"AQAB", 1}, {"BQAB", 2}}),
+       "entries out of run order: 1 (first: entry 1, run A after run Q)\n"},
+      {"key outside every run", entries({{"AQAB", 0}, {":Q1AB", 1}}), "entries outside every run: 1 (first: entry 1)\n"},
+      {"bytes after a NUL", entries({{"AQAB", 0}}) + dirtyKey, "keys with bytes after their NUL: 1 (first: entry 1)\n"},
+      {"negative record number", entries({{"AQAB", 0}, {"BQAB", -1}}), "negative record numbers: 1 (first: entry 1)\n"},
+      {"truncated", entries({{"AQAB", 0}}) + entry("BQAB", 1).substr(0, 4),
        "partial entry at the end: 4 bytes (not an entry)\n"},
   };
   for (const Case& c : cases) {
@@ -187,25 +187,25 @@ TEST_F(WpdumpTest, DamagedIndexesNameTheirFirstFault) {
 }
 
 TEST_F(WpdumpTest, AStaleIndexNamesRecordsPastTheEndAndChangedCallsigns) {
-  std::string db = wpRecord({"A1AB", "", 0, "", "", ""}) + wpRecord({"B1AB", "", 0, "", "", ""}) + "tail";
+  std::string db = wpRecord({"AQAB", "", 0, "", "", ""}) + wpRecord({"BQAB", "", 0, "", "", ""}) + "tail";
   tooltest::writeFile(dir / "wp.sys", db);
   wpdump::Options withDb;
   withDb.dbPath = dir / "wp.sys";
 
-  Dump fresh = dump("wp_sys.ndx", entries({{"A1AB", 0}, {"B1AB", 1}}), withDb);
+  Dump fresh = dump("wp_sys.ndx", entries({{"AQAB", 0}, {"BQAB", 1}}), withDb);
   EXPECT_EQ(fresh.status, wpdump::kExitClean) << fresh.out;
   EXPECT_TRUE(has(fresh.out, "past the end of " + withDb.dbPath + " (2 records): 0\n")) << fresh.out;
   EXPECT_TRUE(has(fresh.out, "keys that differ from their record's callsign: 0\n"));
   EXPECT_FALSE(has(fresh.out, "stale"));
 
-  Dump stale = dump("wp_sys.ndx", entries({{"A1AB", 0}, {"B1AB", 0}, {"C1AB", 2}, {"D1AB", 7}}), withDb);
+  Dump stale = dump("wp_sys.ndx", entries({{"AQAB", 0}, {"BQAB", 0}, {"CQAB", 2}, {"DQAB", 7}}), withDb);
   EXPECT_EQ(stale.status, wpdump::kExitProblems);
   EXPECT_TRUE(has(stale.out, "(2 records): 2 (first: entry 2, record 2)\n")) << stale.out;
   EXPECT_TRUE(has(stale.out, "keys that differ from their record's callsign: 1 (first: entry 1, record 0)\n"));
   EXPECT_TRUE(has(stale.out, "the index is stale: run ndxbuild again\n"));
 
   // Without --db nothing is known of the database.
-  Dump alone = dump("wp_sys.ndx", entries({{"A1AB", 0}, {"D1AB", 7}}));
+  Dump alone = dump("wp_sys.ndx", entries({{"AQAB", 0}, {"DQAB", 7}}));
   EXPECT_EQ(alone.status, wpdump::kExitClean);
   EXPECT_FALSE(has(alone.out, "past the end"));
 }
@@ -216,7 +216,7 @@ TEST_F(WpdumpTest, UpdateRecordsShowTheirFields) {
   padded[5] = 1;
 
   Dump d = dump("fbb.wp", one + padded + "xyz");
-  EXPECT_TRUE(has(d.out, "#0 date=1996-02-29 type=\"U\" call=\"K1AB\" home=\"QX1BBS.#NCA.USA.NOAM\" zip=\"zip 9404\" "
+  EXPECT_TRUE(has(d.out, "#0 date=1996-02-29 type=\"U\" call=\"Q1AB\" home=\"QX1BBS.#NCA.USA.NOAM\" zip=\"zip 9404\" "
                          "name=\"\" qth=\"Palo Alto\"\n"))
       << d.out;
   EXPECT_TRUE(has(d.out, "\nrecords: 2\npartial record at the end: 3 bytes (not a record)\n")) << d.out;
@@ -282,19 +282,19 @@ TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
 TEST_F(WpdumpTest, CsvHasAHeaderQuotedFieldsAndTheSummaryApart) {
   wpdump::Options csv;
   csv.csv = true;
-  Dump d = dump("wp.sys", wpRecord({"K1AB", " Al", 0, "QX1BBS", "1,2", "Say \"hi\""}), csv);
+  Dump d = dump("wp.sys", wpRecord({"Q1AB", " Al", 0, "QX1BBS", "1,2", "Say \"hi\""}), csv);
   EXPECT_EQ(d.out, "record,call,name,time,date,home,zip,qth\n"
-                   "0,K1AB,\" Al\",0,1970-01-01,QX1BBS,\"1,2\",\"Say \"\"hi\"\"\"\n");
+                   "0,Q1AB,\" Al\",0,1970-01-01,QX1BBS,\"1,2\",\"Say \"\"hi\"\"\"\n");
   EXPECT_TRUE(has(d.err, "records: 1\n")) << d.err;
 
-  Dump ndx = dump("wp_sys.ndx", entries({{"K1AB", 0}}), csv);
-  EXPECT_EQ(ndx.out, "entry,key,record,run\n0,K1AB,0,K\n");
+  Dump ndx = dump("wp_sys.ndx", entries({{"Q1AB", 0}}), csv);
+  EXPECT_EQ(ndx.out, "entry,key,record,run\n0,Q1AB,0,Q\n");
 }
 
 TEST_F(WpdumpTest, SummaryOnlyListsNoRecords) {
   wpdump::Options summary;
   summary.summaryOnly = true;
-  Dump d = dump("wp_sys.ndx", entries({{"K1AB", 0}, {"K1AC", 1}}), summary);
+  Dump d = dump("wp_sys.ndx", entries({{"Q1AB", 0}, {"Q1AC", 1}}), summary);
   EXPECT_EQ(d.out.find("#"), std::string::npos) << d.out;
   EXPECT_EQ(d.out.rfind("entries: 2\n", 0), 0u) << d.out;
 }
@@ -315,15 +315,15 @@ TEST(WpdumpKind, TheNameTellsTheKindInAnyCase) {
 TEST_F(WpdumpTest, KindOptionOverridesTheName) {
   wpdump::Options asIndex;
   asIndex.kind = wpdump::Kind::kIndex;
-  Dump d = dump("backup.bin", entries({{"K1AB", 3}}), asIndex);
+  Dump d = dump("backup.bin", entries({{"Q1AB", 3}}), asIndex);
   EXPECT_EQ(d.status, wpdump::kExitClean);
-  EXPECT_TRUE(has(d.out, "#0 key=\"K1AB\" record=3 run=K\n"));
+  EXPECT_TRUE(has(d.out, "#0 key=\"Q1AB\" record=3 run=Q\n"));
 }
 
 // The program itself: every bad input ends with a message and status 2.
 TEST_F(WpdumpTest, BadInputGetsAMessageAndStatusTwo) {
   const std::string program = std::string(WP_BIN_DIR) + "/wpdump";
-  tooltest::writeFile(dir / "wp.sys", wpRecord({"K1AB", "", 0, "", "", ""}));
+  tooltest::writeFile(dir / "wp.sys", wpRecord({"Q1AB", "", 0, "", "", ""}));
   tooltest::writeFile(dir / "notes.txt", "hello");
   ::mkdir((dir / "sub").c_str(), 0700);
   ::mkdir((dir / "sub/wp_sys.ndx").c_str(), 0700);
@@ -354,7 +354,7 @@ TEST_F(WpdumpTest, BadInputGetsAMessageAndStatusTwo) {
   }
   tooltest::RunResult ok = tooltest::runProgram(program, {dir / "wp.sys"});
   EXPECT_EQ(ok.status, wpdump::kExitClean) << ok.err;
-  EXPECT_TRUE(has(ok.out, "#0 call=\"K1AB\""));
+  EXPECT_TRUE(has(ok.out, "#0 call=\"Q1AB\""));
   // Spelled otherwise than on disk, the file is still found, as the programs find it.
   tooltest::RunResult otherCase = tooltest::runProgram(program, {dir / "WP.SYS"});
   EXPECT_EQ(otherCase.status, wpdump::kExitClean) << otherCase.err;
