@@ -109,7 +109,7 @@ TEST(SenderCallsignTest, FromHeaderLine) {
       {"SP WP < ", ""},
       {"SP WP <", ""},                      // "<" last
       {"", ""},
-      {"XQ1XYZ OTHER", "Q1XYZ"},            // no "<": the first character goes
+      {"-Q1XYZ OTHER", "Q1XYZ"},            // no "<": the first character goes
       {"SP WP < Q1XYZ < Q9ABC", "Q1XYZ"},  // the first "<" counts
   };
   for (const HeaderCase& c : cases) {

@@ -30,6 +30,29 @@ TEST(WindowsPath, TakenAsWritten) {
   for (const Case& c : cases) EXPECT_EQ(host::parentDirectory(c.path), c.parent) << c.path;
 }
 
+// "/" separates as "\\" does, also in a path on the current drive that holds
+// no "\\" at all (which Wine alone would take for one of its host's).
+TEST(WindowsFile, SlashesSeparateAsBackslashesDo) {
+  wptest::TempDir dir;
+  ASSERT_TRUE(wptest::writeFile(dir / "MAIL.IN", "old\r\n"));
+  std::string slashed = dir / "MAIL.IN";
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  const std::string onThisDrive = slashed.substr(slashed.find(':') + 1);  // "/.../MAIL.IN"
+  ASSERT_EQ(onThisDrive.find('\\'), std::string::npos);
+  char drive[MAX_PATH] = {};
+  ASSERT_GT(::GetCurrentDirectoryA(MAX_PATH, drive), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryA(dir.path().substr(0, 3).c_str()));  // the tree's own drive
+  host::File f;
+  EXPECT_EQ(host::openFile(f, onThisDrive, host::Access::kReadWrite), host::kOk);
+  EXPECT_EQ(host::closeFile(f), host::kOk);
+  EXPECT_EQ(host::openFile(f, slashed, host::Access::kRead), host::kOk);
+  EXPECT_EQ(host::closeFile(f), host::kOk);
+  EXPECT_EQ(host::openFile(f, onThisDrive + ".none", host::Access::kRead), host::kFileNotFound);
+  ::SetCurrentDirectoryA(drive);
+}
+
 TEST(WindowsFile, TheScratchFileGoesWhenClosed) {
   wptest::TempDir dir;
   host::File f;

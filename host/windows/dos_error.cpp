@@ -12,7 +12,11 @@
 namespace host {
 
 bool folderExists(const std::string& hostFolder) {
-  DWORD a = ::GetFileAttributesA(hostFolder.empty() ? "." : hostFolder.c_str());
+  std::string folder = hostFolder.empty() ? "." : hostFolder;
+  for (char& c : folder) {
+    if (c == '/') c = '\\';  // as the files themselves are opened
+  }
+  DWORD a = ::GetFileAttributesA(folder.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

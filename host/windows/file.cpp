@@ -37,15 +37,17 @@ std::wstring widePath(const std::string& hp) {
     return w;
   };
   std::wstring w = widen(hp);
+  // "/" separates as "\" does; Windows takes either, but Wine reads a path
+  // that begins with "/" and has no "\" as one of its host's.
+  for (wchar_t& c : w) {
+    if (c == L'/') c = L'\\';
+  }
   if (w.size() < MAX_PATH - 12 || w.rfind(L"\\\\?\\", 0) == 0) return w;
   DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
   if (n == 0) return w;
   std::wstring full(n, L'\0');
   n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
   full.resize(n);
-  for (wchar_t& c : full) {
-    if (c == L'/') c = L'\\';
-  }
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
