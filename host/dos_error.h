@@ -19,5 +19,9 @@ enum DosError : int {
 // A missing file is 2 when its folder exists and 3 when it does not. (Windows
 // reports DOS numbers itself; there errno values come only from the fault seam.)
 int dosErrorFromOpen(int err, const char* hostPath);
+// Maps an errno value from an operation other than open (or one the fault
+// seam injected, on every host) to a DOS number: the value's DOS meaning where
+// it has one, else `fallback`, the operation's own fault number.
+int dosErrorFromIo(int err, int fallback);
 
 }  // namespace host

@@ -25,26 +25,6 @@ std::vector<int>& openDescriptors() {
   return *fds;
 }
 
-// The DOS number for a failed operation other than open: the host's code where
-// it has a DOS meaning, else the operation's own fault number.
-int dosErrorFromIo(int err, int fallback) {
-  switch (err) {
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-      return kAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return kWriteFault;
-    case EBADF:
-      return kFileNotOpen;
-    default:
-      return fallback;
-  }
-}
-
 int fdOf(const File& f) { return static_cast<int>(f.handle); }
 
 // Opens without the fault seam: -1 and errno set on failure, or -2 for a

@@ -60,25 +60,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // Reads and writes go in pieces a DWORD can count.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
-// The DOS number for a fault the seam injected (an errno value) into an
-// operation other than open.
-int dosErrorFromFault(int err, int fallback) {
-  switch (err) {
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-      return kAccessDenied;
-    case ENOSPC:
-      return kWriteFault;
-    case EBADF:
-      return kFileNotOpen;
-    default:
-      return fallback;
-  }
-}
-
 int lastError(int fallback) { return dosErrorFromSystem(::GetLastError(), fallback); }
 
 // Opens without the fault seam: 0 with the handle, or the DOS number.
@@ -178,7 +159,7 @@ int createScratchFile(File& f, const std::string& folder, const std::string& ste
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
   got = 0;
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromFault(err, kReadFault);
+  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromIo(err, kReadFault);
   HANDLE h = handleOf(f);
   int64_t saved = 0;
   if (!position(h, 0, FILE_CURRENT, &saved) || !position(h, offset, FILE_BEGIN, nullptr)) {
@@ -192,13 +173,13 @@ int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
 int readNext(File& f, void* dst, size_t n, size_t& got) {
   got = 0;
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromFault(err, kReadFault);
+  if (int err = takeFault(FileOperation::kRead, f.path)) return dosErrorFromIo(err, kReadFault);
   return readHere(handleOf(f), dst, n, got);
 }
 
 int writeAt(File& f, int64_t offset, const void* src, size_t n) {
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromFault(err, kWriteFault);
+  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromIo(err, kWriteFault);
   HANDLE h = handleOf(f);
   int64_t saved = 0;
   if (!position(h, 0, FILE_CURRENT, &saved) || !position(h, offset, FILE_BEGIN, nullptr)) {
@@ -211,14 +192,14 @@ int writeAt(File& f, int64_t offset, const void* src, size_t n) {
 
 int writeNext(File& f, const void* src, size_t n) {
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromFault(err, kWriteFault);
+  if (int err = takeFault(FileOperation::kWrite, f.path)) return dosErrorFromIo(err, kWriteFault);
   return writeHere(handleOf(f), src, n);
 }
 
 int fileSize(File& f, int64_t& size) {
   size = 0;
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault(FileOperation::kSize, f.path)) return dosErrorFromFault(err, kReadFault);
+  if (int err = takeFault(FileOperation::kSize, f.path)) return dosErrorFromIo(err, kReadFault);
   LARGE_INTEGER s;
   if (!::GetFileSizeEx(handleOf(f), &s)) return lastError(kReadFault);
   size = s.QuadPart;
@@ -227,7 +208,7 @@ int fileSize(File& f, int64_t& size) {
 
 int truncateFile(File& f, int64_t size) {
   if (!isOpen(f)) return kFileNotOpen;
-  if (int err = takeFault(FileOperation::kTruncate, f.path)) return dosErrorFromFault(err, kWriteFault);
+  if (int err = takeFault(FileOperation::kTruncate, f.path)) return dosErrorFromIo(err, kWriteFault);
   HANDLE h = handleOf(f);
   int64_t saved = 0;
   if (!position(h, 0, FILE_CURRENT, &saved) || !position(h, size, FILE_BEGIN, nullptr) || !::SetEndOfFile(h)) {
@@ -246,7 +227,7 @@ int closeFile(File& f) {
   if (held != handles.end()) handles.erase(held);
   int err = takeFault(FileOperation::kClose, f.path);
   if (!::CloseHandle(reinterpret_cast<HANDLE>(handle)) && err == 0) return lastError(kWriteFault);
-  return err ? dosErrorFromFault(err, kWriteFault) : kOk;
+  return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
 int renameHostFile(const std::string& from, const std::string& to) {
