@@ -61,8 +61,7 @@ test-windows: build
 	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DWP_LINUX_BIN_DIR=$(abspath $(BUILD))/bin >/dev/null
 	sh cmake/wine-run.sh $(abspath $(WINDOWS_TEST_BUILD))/wineprefix --start
-	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
-	cd $(WINDOWS_TEST_BUILD) && ctest --output-on-failure -j $(JOBS); \
+	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS) && (cd $(WINDOWS_TEST_BUILD) && ctest --output-on-failure -j $(JOBS)); \
 	  status=$$?; sh $(CURDIR)/cmake/wine-run.sh $(abspath $(WINDOWS_TEST_BUILD))/wineprefix --stop; exit $$status
 
 # make demo with the 64-bit .exe programs under Wine (tools/demo_windows.sh).
