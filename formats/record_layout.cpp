@@ -64,14 +64,14 @@ LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, size_t ownTi
   const bool fits194 = fits(head, size, kLayout194, updates);
   const bool fits202 = fits(head, size, kLayout202, updates);
   if (fits194 != fits202) return {fits194 ? &kLayout194 : &kLayout202, LayoutReason::kFits};
-  if (!fits194) return {own, size < recordSizeOf(kLayout194, updates) ? LayoutReason::kOwnEmpty : LayoutReason::kOwnNeither};
+  if (size < recordSizeOf(kLayout194, updates)) return {own, LayoutReason::kOwnEmpty};
   if (size < kLayoutSampleBytes) {
     const bool whole194 = size % recordSizeOf(kLayout194, updates) == 0;
     const bool whole202 = size % recordSizeOf(kLayout202, updates) == 0;
     if (whole194 != whole202) return {whole194 ? &kLayout194 : &kLayout202, LayoutReason::kWholeRecords};
     if (!wideTimesFit(head, size, updates)) return {&kLayout194, LayoutReason::kTimes};
   }
-  return {own, LayoutReason::kOwnBoth};
+  return {own, fits194 ? LayoutReason::kOwnBoth : LayoutReason::kOwnNeither};
 }
 
 const RecordLayout& chooseLayout(const unsigned char* head, size_t size, size_t ownTimeWidth, bool fromDatabase) {

@@ -90,10 +90,10 @@ inline bool databaseFits(const unsigned char* head, size_t size, const WpLayout&
 // What told a file's layout, for the tools that show it.
 enum class LayoutReason {
   kFits,         // its records fit this layout only
-  kWholeRecords, // they fit both; the file is whole records of this one only
-  kTimes,        // they fit both; read at 64-bit width their times are no times
+  kWholeRecords, // they fit both or neither; the file is whole records of this one only
+  kTimes,        // they fit both or neither; read at 64-bit width their times are no times
   kOwnBoth,      // they fit both and nothing else tells: this machine's own
-  kOwnNeither,   // they fit neither: this machine's own
+  kOwnNeither,   // they fit neither and nothing else tells: this machine's own
   kOwnEmpty,     // no whole record: this machine's own
 };
 struct LayoutChoice {
@@ -105,12 +105,13 @@ struct LayoutChoice {
 // kLayoutSampleBytes of them are looked at), wp.sys or, with `updates`, fbb.wp:
 //  - the one layout its first records fit;
 //  - when they fit both (a small file does whenever its first record or two
-//    do: two 194-byte records read at 202 bytes show record 0 alone), and all
-//    of it was seen (`size` under kLayoutSampleBytes, which every reader takes
-//    in one piece): the one layout it is a whole number of records of; else
-//    194/108 when, read at the 64-bit width, a record's time has a non-zero
-//    upper half (a BBS's times lie before 2106; a 194-byte file read so puts
-//    other bytes there);
+//    do: two 194-byte records read at 202 bytes show record 0 alone) or
+//    neither (a small file of odd or empty callsigns), and all of it was seen
+//    (`size` under kLayoutSampleBytes, which every reader takes in one
+//    piece): the one layout it is a whole number of records of; else 194/108
+//    when, read at the 64-bit width, a record's time has a non-zero upper
+//    half (a BBS's times lie before 2106; a 194-byte file read so puts other
+//    bytes there);
 //  - else the layout of `ownTimeWidth`.
 LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, size_t ownTimeWidth, bool updates);
 

@@ -128,7 +128,12 @@ TEST(RecordLayout, TheLayoutIsToldFromTheFirstRecords) {
       {"6 in 64 without a callsign", database(narrow, 200, 6), &kLayout194},
       {"7 in 64 without a callsign", database(narrow, 200, 7), nullptr},  // under 90 %: neither fits
       {"only the first 64 count", database(wide, 64) + database(narrow, 1000), &kLayout202},
-      {"no callsigns", database(narrow, 50, 50), nullptr},
+      // A small file whose records fit neither is told by its size too, as
+      // a test database of empty and odd callsigns is; a large one is not.
+      {"no callsigns", database(narrow, 50, 50), &kLayout194},
+      {"no callsigns, 202-byte records", database(wide, 50, 50), &kLayout202},
+      {"no callsigns and a partial record", database(narrow, 50, 50) + "Q", &kLayout194},
+      {"no callsigns, large", database(narrow, 100, 100), nullptr},
       {"an empty file", "", nullptr},
       {"less than a record", std::string("QX1AB\0", 6), nullptr},
   };

@@ -19,8 +19,8 @@ FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
   switch (choice.reason) {
     case formats::LayoutReason::kFits: return {choice.layout, "its records fit it"};
     case formats::LayoutReason::kWholeRecords:
-      return {choice.layout, "its records fit both; its size is whole records of this one"};
-    case formats::LayoutReason::kTimes: return {choice.layout, "its records fit both; read at 64 bits, no times"};
+      return {choice.layout, "its records do not tell; its size is whole records of this one"};
+    case formats::LayoutReason::kTimes: return {choice.layout, "its records do not tell; read at 64 bits, no times"};
     case formats::LayoutReason::kOwnBoth: return {choice.layout, "this machine's own: its records fit both"};
     case formats::LayoutReason::kOwnNeither: return {choice.layout, "this machine's own: its records fit neither"};
     case formats::LayoutReason::kOwnEmpty: break;
