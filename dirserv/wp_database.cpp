@@ -11,12 +11,14 @@
 namespace dirserv {
 namespace {
 
-// Decides the layout from the first records of the open wp.sys.
+// Decides the layout from the first records and the size of the open wp.sys.
 void decideLayout(host::File& file, const std::string& path, size_t ownTimeWidth) {
   unsigned char head[formats::kLayoutSampleBytes];
   size_t got = 0;
   check(host::readAt(file, 0, head, sizeof head, got), path);
-  server().layout = &formats::chooseLayout(head, got, ownTimeWidth);
+  int64_t size = 0;
+  check(host::fileSize(file, size), path);
+  server().layout = &formats::chooseLayout(head, got, size, ownTimeWidth);
 }
 
 }  // namespace

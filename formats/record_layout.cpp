@@ -59,24 +59,28 @@ bool wideTimesFit(const unsigned char* head, size_t size, bool updates) {
 
 }  // namespace
 
-LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, size_t ownTimeWidth, bool updates) {
+LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, int64_t fileSize, size_t ownTimeWidth,
+                            bool updates) {
   const RecordLayout* own = &layoutOfTimeWidth(ownTimeWidth);
   const bool fits194 = fits(head, size, kLayout194, updates);
   const bool fits202 = fits(head, size, kLayout202, updates);
   if (fits194 != fits202) return {fits194 ? &kLayout194 : &kLayout202, LayoutReason::kFits};
   if (size < recordSizeOf(kLayout194, updates)) return {own, LayoutReason::kOwnEmpty};
-  if (size < kLayoutSampleBytes) {
-    const bool whole194 = size % recordSizeOf(kLayout194, updates) == 0;
-    const bool whole202 = size % recordSizeOf(kLayout202, updates) == 0;
+  const bool allSeen = size < kLayoutSampleBytes;
+  if (fileSize < 0 && allSeen) fileSize = static_cast<int64_t>(size);
+  if (fileSize >= 0) {
+    const bool whole194 = fileSize % static_cast<int64_t>(recordSizeOf(kLayout194, updates)) == 0;
+    const bool whole202 = fileSize % static_cast<int64_t>(recordSizeOf(kLayout202, updates)) == 0;
     if (whole194 != whole202) return {whole194 ? &kLayout194 : &kLayout202, LayoutReason::kWholeRecords};
-    if (!wideTimesFit(head, size, updates)) return {&kLayout194, LayoutReason::kTimes};
   }
+  if (allSeen && !wideTimesFit(head, size, updates)) return {&kLayout194, LayoutReason::kTimes};
   return {own, fits194 ? LayoutReason::kOwnBoth : LayoutReason::kOwnNeither};
 }
 
-const RecordLayout& chooseLayout(const unsigned char* head, size_t size, size_t ownTimeWidth, bool fromDatabase) {
+const RecordLayout& chooseLayout(const unsigned char* head, size_t size, int64_t fileSize, size_t ownTimeWidth,
+                                 bool fromDatabase) {
   if (!fromDatabase) return layoutOfTimeWidth(ownTimeWidth);
-  return *chooseLayoutOf(head, size, ownTimeWidth, false).layout;
+  return *chooseLayoutOf(head, size, fileSize, ownTimeWidth, false).layout;
 }
 
 }  // namespace formats

@@ -22,6 +22,7 @@
 //  qth      31   132     140
 //  (later)       163     171
 #include <cstddef>
+#include <cstdint>
 
 namespace formats {
 
@@ -101,24 +102,26 @@ struct LayoutChoice {
   LayoutReason reason;
 };
 
-// The layout of a file that begins with `head` (its first `size` bytes; up to
-// kLayoutSampleBytes of them are looked at), wp.sys or, with `updates`, fbb.wp:
+// The layout of a file of `fileSize` bytes (-1: not known) that begins with
+// `head` (its first `size` bytes; up to kLayoutSampleBytes of them are looked
+// at), wp.sys or, with `updates`, fbb.wp:
 //  - the one layout its first records fit;
 //  - when they fit both (a small file does whenever its first record or two
 //    do: two 194-byte records read at 202 bytes show record 0 alone) or
-//    neither (a small file of odd or empty callsigns), and all of it was seen
+//    neither (a file of many odd or empty callsigns): the one layout the file
+//    is a whole number of records of, its size known or all of it seen
 //    (`size` under kLayoutSampleBytes, which every reader takes in one
-//    piece): the one layout it is a whole number of records of; else 194/108
-//    when, read at the 64-bit width, a record's time has a non-zero upper
-//    half (a BBS's times lie before 2106; a 194-byte file read so puts other
-//    bytes there);
+//    piece); else, all of it seen, 194/108 when, read at the 64-bit width, a
+//    record's time has a non-zero upper half (a BBS's times lie before 2106;
+//    a 194-byte file read so puts other bytes there);
 //  - else the layout of `ownTimeWidth`.
-LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, size_t ownTimeWidth, bool updates);
+LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, int64_t fileSize, size_t ownTimeWidth,
+                            bool updates);
 
 // The layout of the wp.sys that begins with `head`, as chooseLayoutOf tells
 // it. Without `fromDatabase` (a host whose BBS has one layout only) the layout
 // of `ownTimeWidth`, whatever the records hold.
-const RecordLayout& chooseLayout(const unsigned char* head, size_t size, size_t ownTimeWidth,
+const RecordLayout& chooseLayout(const unsigned char* head, size_t size, int64_t fileSize, size_t ownTimeWidth,
                                  bool fromDatabase = true);
 
 }  // namespace formats

@@ -21,7 +21,7 @@ void checkIndex(const std::string& db, const std::string& index) {
   // The layout the builder tells from the records, as the host has it.
   host::WpTimeWidth width = host::wpTimeWidth();
   const size_t size = formats::chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(),
-                                            width.own, width.fromDatabase)
+                                            static_cast<int64_t>(db.size()), width.own, width.fromDatabase)
                           .database.recordSize;
   require(index.size() % 10 == 0, "an index of part of an entry");
   std::set<std::string> keys;

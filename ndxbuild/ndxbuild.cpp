@@ -34,7 +34,8 @@ static_assert(kIoBufferSize >= formats::kLayoutSampleBytes);
 const formats::RecordLayout& databaseLayout() {
   host::WpTimeWidth width = host::wpTimeWidth();
   const TransferState& t = transferState();
-  return formats::chooseLayout(t.readPosition, t.bufferedBytes, width.own, width.fromDatabase);
+  if (!width.fromDatabase) return formats::layoutOfTimeWidth(width.own);
+  return formats::chooseLayout(t.readPosition, t.bufferedBytes, inputSize(), width.own);
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ bool readRecord(unsigned char* destination, size_t length) {
   return true;
 }
 
+int64_t inputSize() {
+  int64_t size = 0;
+  return host::fileSize(input, size) == host::kOk ? size : -1;
+}
+
 void closeInput() { host::closeFile(input); }
 
 void openOutput(const std::string& path) {

@@ -37,6 +37,8 @@ void refill();
 
 // Opens the input, allocates the buffer and fills it; fatal on failure.
 void openInput(const std::string& path);
+// The input's size in bytes; -1 when the system does not tell it.
+int64_t inputSize();
 // Hands out the next `length` bytes; false when fewer remain.
 bool readRecord(unsigned char* destination, size_t length);
 // The same without the copy: the next `length` bytes where they lie in the

@@ -97,7 +97,8 @@ std::string withTimes(std::string db, const WpLayout& l) {
 }
 
 const RecordLayout& chosen(const std::string& db, size_t ownTimeWidth) {
-  return chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(), ownTimeWidth);
+  return chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(), static_cast<int64_t>(db.size()),
+                      ownTimeWidth);
 }
 
 TEST(RecordLayout, TheLayoutIsToldFromTheFirstRecords) {
@@ -126,14 +127,17 @@ TEST(RecordLayout, TheLayoutIsToldFromTheFirstRecords) {
       {"a partial last record", database(narrow, 10) + std::string(100, 'Q'), &kLayout194},
       {"a partial last 202-byte record", database(wide, 10) + "QX1AB", &kLayout202},
       {"6 in 64 without a callsign", database(narrow, 200, 6), &kLayout194},
-      {"7 in 64 without a callsign", database(narrow, 200, 7), nullptr},  // under 90 %: neither fits
+      // Under 90 %: neither fits, and the size tells.
+      {"7 in 64 without a callsign", database(narrow, 200, 7), &kLayout194},
+      {"7 in 64 without a callsign, 202-byte records", database(wide, 200, 7), &kLayout202},
+      {"7 in 64 without a callsign, both sizes whole", database(narrow, 101, 7), nullptr},
       {"only the first 64 count", database(wide, 64) + database(narrow, 1000), &kLayout202},
-      // A small file whose records fit neither is told by its size too, as
-      // a test database of empty and odd callsigns is; a large one is not.
+      // A file of empty or odd callsigns is told by its size too.
       {"no callsigns", database(narrow, 50, 50), &kLayout194},
       {"no callsigns, 202-byte records", database(wide, 50, 50), &kLayout202},
       {"no callsigns and a partial record", database(narrow, 50, 50) + "Q", &kLayout194},
-      {"no callsigns, large", database(narrow, 100, 100), nullptr},
+      {"no callsigns, large", database(narrow, 1000, 1000), &kLayout194},
+      {"no callsigns, large, a partial record", database(narrow, 1000, 1000) + "Q", nullptr},
       {"an empty file", "", nullptr},
       {"less than a record", std::string("QX1AB\0", 6), nullptr},
   };
@@ -144,9 +148,15 @@ TEST(RecordLayout, TheLayoutIsToldFromTheFirstRecords) {
       EXPECT_EQ(chosen(c.db, own).name, expected.name) << "own width " << own;
     }
   }
+  // Without its size, a file larger than what is looked at is not told by it.
+  const std::string odd = database(narrow, 1000, 1000);
+  for (size_t own : {size_t{4}, size_t{8}}) {
+    EXPECT_EQ(chooseLayout(reinterpret_cast<const unsigned char*>(odd.data()), kLayoutSampleBytes, -1, own).name,
+              layoutOfTimeWidth(own).name);
+  }
   // A host whose BBS has one layout only takes it whatever the records hold.
   std::string db = database(wide, 100);
-  EXPECT_EQ(&chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(), 4, false), &kLayout194);
+  EXPECT_EQ(&chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(), -1, 4, false), &kLayout194);
 }
 
 }  // namespace

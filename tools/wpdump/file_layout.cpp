@@ -15,7 +15,7 @@ FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
   std::vector<unsigned char> head(formats::kLayoutSampleBytes);
   size_t got = 0;
   if (host::readAt(file.file, 0, head.data(), head.size(), got) != host::kOk) got = 0;  // the dump reports it
-  formats::LayoutChoice choice = formats::chooseLayoutOf(head.data(), got, width.own, updates);
+  formats::LayoutChoice choice = formats::chooseLayoutOf(head.data(), got, file.size, width.own, updates);
   switch (choice.reason) {
     case formats::LayoutReason::kFits: return {choice.layout, "its records fit it"};
     case formats::LayoutReason::kWholeRecords:
