@@ -2,6 +2,7 @@
 
 #include "dirserv/failure.h"
 #include "dirserv/server.h"
+#include "host/bbs_host.h"
 #include "host/dos_error.h"
 #include "host/file.h"
 #include "host/wait.h"
@@ -34,7 +35,8 @@ std::string lockPathOf(std::string_view importPath) {
   size_t nameStart = importPath.size();
   while (nameStart > 0 && !isSeparator(importPath[nameStart - 1])) --nameStart;
   std::string_view name = importPath.substr(nameStart);
-  bool small = name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos;
+  bool small = !host::lockExtensionFollowsName() ||
+               name.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos;
   const char* extension = small ? ".lck" : ".LCK";
   size_t dot = name.rfind('.');
   std::string lock(importPath.substr(0, dot == std::string_view::npos ? importPath.size() : nameStart + dot));
@@ -54,7 +56,9 @@ void takeImportLock() {
       err = host::createNewFile(lock, s.lockPath);
     }
     if (err == host::kOk) break;
-    if (err != host::kFileExists) stopOnFailure(err, s.lockPath);
+    // The lock cannot be made where the import file lies (a missing or
+    // closed folder, a name refused): the import file cannot be written.
+    if (err != host::kFileExists) stopOnFailure(err, s.importFilePath);
     if (waited == kLockWaitSeconds) stopOnFailure(host::kAccessDenied, s.lockPath);
     host::sleepMilliseconds(1000);
   }

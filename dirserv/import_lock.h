@@ -13,16 +13,19 @@ namespace dirserv {
 constexpr int kLockWaitSeconds = 60;
 constexpr int64_t kStaleLockSeconds = 3600;
 
-// The lock's path for an import file path: "MAIL.IN" gives "MAIL.LCK",
-// "mail.in" gives "mail.lck" (small letters when the name has any), "import"
-// gives "import.lck". An import file whose extension is "lck" already keeps
-// it and gets ".lck" appended, so that its lock is never the file itself.
+// The lock's path for an import file path: "MAIL.IN" gives "MAIL.LCK" where
+// the host's BBS spells it so (small letters when the name has any) and
+// "MAIL.lck" where it always writes small ones, "mail.in" gives "mail.lck",
+// "import" gives "import.lck". An import file whose extension is "lck"
+// already keeps it and gets ".lck" appended, so that its lock is never the
+// file itself.
 std::string lockPathOf(std::string_view importPath);
 
 // Takes the lock of importFilePath: created new, never opened when it is
 // there; a lock of another program is waited for, looking once a second for
 // up to 60 seconds, and then ends the run by the failure rule with 5 naming
-// the lock. Any other failure to create it ends the run by the rule as well.
+// the lock. Any other failure to create it ends the run by the rule as well,
+// naming the import file, which cannot be written there either.
 void takeImportLock();
 
 // Removes the lock when this run holds it. A lock that cannot be removed is

@@ -16,4 +16,11 @@ bool bareLfEndsLine();
 // POSIX: as described. Windows: "".
 std::string bbsConfPath();
 
+// Whether the import file's lock is spelled "LCK" when the import file's name
+// has no small letters, as the DOS BBS's documentation writes it ("MAIL.LCK"
+// for "MAIL.IN"). The Linux BBS always spells it "lck", and there the spelling
+// decides which file it is: a lock spelled otherwise would not keep it out.
+// POSIX: false. Windows: true.
+bool lockExtensionFollowsName();
+
 }  // namespace host

@@ -268,8 +268,11 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
         EXPECT_EQ(r.status, status) << r.err;
         EXPECT_NE(r.err.find("error " + std::to_string(status) + " "), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-        EXPECT_TRUE(r.err.size() > name.size() && r.err.compare(r.err.size() - name.size() - 1, name.size(), name) == 0)
-            << "the report does not name " << name << ": " << r.err;
+        // A lock that cannot be made means the import file cannot be written.
+        const std::string named = kind == FileOperation::kCreate && path == lockPath() ? "mail.in" : name;
+        EXPECT_TRUE(r.err.size() > named.size() &&
+                    r.err.compare(r.err.size() - named.size() - 1, named.size(), named) == 0)
+            << "the report does not name " << named << ": " << r.err;
         if (!records) {
           EXPECT_EQ(qtest::fileExists(outputPath_), s.outputThere) << "the import file";
           EXPECT_EQ(qtest::readFile(outputPath_), before_) << "the import file after the failure";

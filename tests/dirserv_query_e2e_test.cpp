@@ -113,7 +113,8 @@ class QueryE2eTest : public ::testing::Test {
   }
 
   std::string messagePath() { return dir_ / "msg.txt"; }
-  std::string lockPath() { return dir_ / "mail/MAIL.LCK"; }
+  // The lock of MAIL.IN as the host's BBS spells it.
+  std::string lockPath() { return dir_ / (host::lockExtensionFollowsName() ? "mail/MAIL.LCK" : "mail/MAIL.lck"); }
 
   // Runs the server in the tree with `args` (default: the message file).
   qtest::ChildResult run(std::vector<std::string> args = {"msg.txt"}, const RunOptions& options = {}) {
@@ -374,7 +375,7 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
       {"wp.sys", 2, "wp.sys"},
       {"index", 2, "wp_sys.ndx"},
       {"wp folder", 3, "wp_sys.ndx"},
-      {"import folder", 3, "MAIL.LCK"},  // the lock beside the import file is made first
+      {"import folder", 3, "MAIL.IN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,6 +15,7 @@
 #include "dirserv/import_lock.h"
 #include "dirserv/server.h"
 #include "dirserv/tests/wp_fixture.h"
+#include "host/bbs_host.h"
 #include "host/console.h"
 #include "host/fault.h"
 #include "host/wait.h"
@@ -113,15 +114,17 @@ TEST_F(ImportFileTest, ALineIsCutToItsFirst255Characters) {
 }
 
 TEST_F(ImportFileTest, LockNames) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"MAIL.IN", "MAIL.LCK"},
+  // The Linux BBS always writes "lck"; the DOS spelling follows the name.
+  const std::string caps = host::lockExtensionFollowsName() ? "LCK" : "lck";
+  const std::pair<const char*, std::string> cases[] = {
+      {"MAIL.IN", "MAIL." + caps},
       {"mail.in", "mail.lck"},
       {"import", "import.lck"},
-      {"C:\\FBB\\MAIL.IN", "C:\\FBB\\MAIL.LCK"},
-      {"C:\\FBB.D\\MAIL", "C:\\FBB.D\\MAIL.LCK"},   // a dot in a folder is no extension
+      {"C:\\FBB\\MAIL.IN", "C:\\FBB\\MAIL." + caps},
+      {"C:\\FBB.D\\MAIL", "C:\\FBB.D\\MAIL." + caps},   // a dot in a folder is no extension
       {"/var/fbb/Mail.In", "/var/fbb/Mail.lck"},
-      {"D:MAIL.A.B", "D:MAIL.A.LCK"},               // only the last dot starts the extension
-      {"mail.lck", "mail.lck.lck"},                 // never the import file itself
+      {"D:MAIL.A.B", "D:MAIL.A." + caps},               // only the last dot starts the extension
+      {"mail.lck", "mail.lck.lck"},                     // never the import file itself
       {"MAIL.Lck", "MAIL.Lck.lck"},
   };
   for (const auto& [importPath, lock] : cases) EXPECT_EQ(lockPathOf(importPath), lock) << importPath;
@@ -276,7 +279,7 @@ TEST_F(ImportFileTest, OpenFailures) {
   };
   qtest::makeDirs(dir_ / "folder.d");
   const Case cases[] = {
-      {dir_ / "missing/mail.in", 3, dir_ / "missing/mail.lck"},  // a missing folder is no missing file
+      {dir_ / "missing/mail.in", 3, dir_ / "missing/mail.in"},  // a missing folder is no missing file
       {dir_ / "folder.d", 5, dir_ / "folder.d"},                 // a folder is no file
   };
   for (const Case& c : cases) {

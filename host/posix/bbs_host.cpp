@@ -6,6 +6,8 @@ namespace host {
 
 bool bareLfEndsLine() { return true; }
 
+bool lockExtensionFollowsName() { return false; }
+
 std::string bbsConfPath() {
   // The BBS itself defines this variable, for itself and the servers it starts.
   const char* named = std::getenv("FBBCONF");

@@ -8,4 +8,6 @@ bool bareLfEndsLine() { return false; }
 
 std::string bbsConfPath() { return ""; }
 
+bool lockExtensionFollowsName() { return true; }
+
 }  // namespace host
