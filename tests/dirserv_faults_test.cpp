@@ -269,7 +269,7 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
         EXPECT_NE(r.err.find("error " + std::to_string(status) + " "), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         // A lock that cannot be made means the import file cannot be written.
-        const std::string named = kind == FileOperation::kCreate && path == lockPath() ? "mail.in" : name;
+        const std::string named = kind == FileOperation::kCreate && name == "mail.lck" ? "mail.in" : name;
         EXPECT_TRUE(r.err.size() > named.size() &&
                     r.err.compare(r.err.size() - named.size() - 1, named.size(), named) == 0)
             << "the report does not name " << named << ": " << r.err;
