@@ -44,6 +44,14 @@ int createNewFile(File& f, std::string_view dosPath);
 // Same, for a path already in host form; a symbolic link under the name counts
 // as a file that is there.
 int createNewHostFile(File& f, const std::string& hostPath);
+// Same, for a file that is to take another's place once it is whole: where the
+// host can, the system removes it when it is closed or the process ends,
+// however it ends, unless keepFile was called on it first.
+// POSIX: an ordinary new file (one a killed run left goes at the next run).
+// Windows: marked for deletion while open.
+int createNewTransientHostFile(File& f, const std::string& hostPath);
+// Lets such a file outlast its close.
+int keepFile(File& f);
 
 // Reads up to n bytes at offset; `got` is how many came (fewer at the end).
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got);

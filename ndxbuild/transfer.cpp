@@ -77,7 +77,7 @@ void openOutput(const std::string& path) {
   // otherwise send the index over whatever file it names.
   if (existingError == host::kOk || existingError == host::kFileNotFound) host::removeHostFile(tempHostPath);
   if ((existingError != host::kOk && existingError != host::kFileNotFound) ||
-      host::createNewHostFile(output, tempHostPath) != host::kOk) {
+      host::createNewTransientHostFile(output, tempHostPath) != host::kOk) {
     tempHostPath.clear();
     host::consoleOut(host::format("Unable to open %s for writing\n", path.c_str()));
     failFileAccess();
@@ -102,8 +102,9 @@ void flushOutput() {
 void closeOutput() {
   flushOutput();
   // A close that fails may have lost written bytes: such an index must not
-  // take the old one's place, so it counts as a failed write.
-  if (host::closeFile(output) != host::kOk ||
+  // take the old one's place, so it counts as a failed write. Until it is
+  // whole, the system removes it should the run be killed.
+  if (host::keepFile(output) != host::kOk || host::closeFile(output) != host::kOk ||
       host::renameHostFile(tempHostPath, outputHostPath) != host::kOk) {
     host::consoleOut("Unable to write to output file.\n");
     failFileAccess();

@@ -234,6 +234,10 @@ int createNewHostFile(File& f, const std::string& hp) {
   return finishOpen(f, hp, fd);
 }
 
+int createNewTransientHostFile(File& f, const std::string& hp) { return createNewHostFile(f, hp); }
+
+int keepFile(File& f) { return isOpen(f) ? kOk : kFileNotOpen; }
+
 int deleteHostFile(const std::string& hp) {
   if (int err = takeFault(FileOperation::kDelete, hp)) return dosErrorFromOpen(err, hp.c_str());
   if (::unlink(hp.c_str()) != 0) return dosErrorFromOpen(errno, hp.c_str());

@@ -1,6 +1,7 @@
 // The Windows host layer's own ways: paths taken as the BBS writes them, the
-// builder's scratch file gone once closed, files shared with the BBS while
-// open, a replaced file keeping its spelling, and paths past MAX_PATH.
+// builder's scratch file gone once closed, its temporary index gone unless
+// kept, files shared with the BBS while open, a replaced file keeping its
+// spelling, and paths past MAX_PATH.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -63,6 +64,27 @@ TEST(WindowsFile, TheScratchFileGoesWhenClosed) {
   EXPECT_EQ(names[0], "NDXBUILD." + std::to_string(::GetCurrentProcessId()) + ".SWP");
   EXPECT_EQ(host::closeFile(f), host::kOk);
   EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
+}
+
+// The builder's temporary index: gone should the run end before it is whole
+// (the system closes a killed process's files the same way), there once kept.
+TEST(WindowsFile, TheTemporaryIndexGoesUnlessKept) {
+  wptest::TempDir dir;
+  const std::string path = dir.path() + "\\WP_SYS.NDX.tmp";
+  host::File f;
+  ASSERT_EQ(host::createNewTransientHostFile(f, path), host::kOk);
+  EXPECT_EQ(host::writeNext(f, "entries", 7), host::kOk);
+  EXPECT_EQ(wptest::listFolder(dir.path()), std::vector<std::string>{"WP_SYS.NDX.tmp"});
+  EXPECT_EQ(host::closeFile(f), host::kOk);
+  EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
+
+  ASSERT_EQ(host::createNewTransientHostFile(f, path), host::kOk);
+  EXPECT_EQ(host::writeNext(f, "entries", 7), host::kOk);
+  EXPECT_EQ(host::keepFile(f), host::kOk);
+  EXPECT_EQ(host::closeFile(f), host::kOk);
+  EXPECT_EQ(wptest::readFile(path), "entries");
+  EXPECT_EQ(host::renameHostFile(path, dir.path() + "\\WP_SYS.NDX"), host::kOk);
+  EXPECT_EQ(wptest::listFolder(dir.path()), std::vector<std::string>{"WP_SYS.NDX"});
 }
 
 // While the server has a file open, the BBS may read and write it.

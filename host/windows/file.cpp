@@ -283,6 +283,30 @@ int createNewHostFile(File& f, const std::string& hp) {
   return kOk;
 }
 
+int createNewTransientHostFile(File& f, const std::string& hp) {
+  f.handle = kNoFile;
+  f.path = hp;
+  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
+  HANDLE h;
+  if (int err = openRaw(hp, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, h)) return err;
+  // Deleted when its last handle closes, also when the process is killed; a
+  // file system that cannot mark it so keeps it as an ordinary file.
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+  f.handle = reinterpret_cast<FileHandle>(h);
+  openHandles().push_back(f.handle);
+  return kOk;
+}
+
+int keepFile(File& f) {
+  if (!isOpen(f)) return kFileNotOpen;
+  FILE_DISPOSITION_INFO keep{FALSE};
+  if (!::SetFileInformationByHandle(handleOf(f), FileDispositionInfo, &keep, sizeof keep)) {
+    return lastError(kWriteFault);
+  }
+  return kOk;
+}
+
 int deleteHostFile(const std::string& hp) {
   if (int err = takeFault(FileOperation::kDelete, hp)) return dosErrorFromOpen(err, hp.c_str());
   if (!::DeleteFileW(widePath(hp).c_str())) return lastError(kAccessDenied);
