@@ -1,13 +1,15 @@
 // The Windows host layer's own ways: paths taken as the BBS writes them, the
 // builder's scratch file gone once closed, its temporary index gone unless
-// kept, files shared with the BBS while open, a replaced file keeping its
-// spelling, and paths past MAX_PATH.
+// kept, files shared with the BBS while open, a file replaced once another
+// program closes it, a replaced file keeping its spelling, and paths past
+// MAX_PATH.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/file.h"
@@ -84,6 +86,26 @@ TEST(WindowsFile, TheTemporaryIndexGoesUnlessKept) {
   EXPECT_EQ(host::closeFile(f), host::kOk);
   EXPECT_EQ(wptest::readFile(path), "entries");
   EXPECT_EQ(host::renameHostFile(path, dir.path() + "\\WP_SYS.NDX"), host::kOk);
+  EXPECT_EQ(wptest::listFolder(dir.path()), std::vector<std::string>{"WP_SYS.NDX"});
+}
+
+// A server that has the index open for a query holds up its replacing only
+// until it closes it.
+TEST(WindowsFile, AFileOpenElsewhereIsReplacedOnceClosed) {
+  wptest::TempDir dir;
+  ASSERT_TRUE(wptest::writeFile(dir / "WP_SYS.NDX", "old"));
+  ASSERT_TRUE(wptest::writeFile(dir / "WP_SYS.NDX.tmp", "new"));
+  HANDLE reader = ::CreateFileA((dir / "WP_SYS.NDX").c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread closer([reader] {
+    ::Sleep(300);
+    ::CloseHandle(reader);
+  });
+  EXPECT_EQ(host::renameHostFile(dir / "WP_SYS.NDX.tmp", dir / "WP_SYS.NDX"), host::kOk);
+  closer.join();
+  EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), "new");
   EXPECT_EQ(wptest::listFolder(dir.path()), std::vector<std::string>{"WP_SYS.NDX"});
 }
 

@@ -25,6 +25,10 @@ std::vector<FileHandle>& openHandles() {
 
 HANDLE handleOf(const File& f) { return reinterpret_cast<HANDLE>(f.handle); }
 
+// How long a replace waits for another program to close the file it replaces.
+constexpr int kRenameTries = 50;
+constexpr DWORD kRenameRetryMilliseconds = 100;
+
 // The wide form of a path the BBS wrote in the ANSI code page, as the ANSI
 // functions would take it; a path too long for those gets the "\\?\" form
 // of its full path, which is not limited to MAX_PATH (the builder's
@@ -243,11 +247,19 @@ int renameHostFile(const std::string& from, const std::string& to) {
     target = (cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1)) + found.cFileName;
   }
   // One step that either leaves the old file or puts the new one in its
-  // place, written through before it returns.
-  if (!::MoveFileExW(widePath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return lastError(kAccessDenied);
+  // place, written through before it returns. A file another program has
+  // open cannot be replaced, even when it shares it for deletion: a server
+  // reads the index for the moment of a query, so a few tries outlast it.
+  for (int tries = 1;; ++tries) {
+    if (::MoveFileExW(widePath(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return kOk;
+    }
+    DWORD code = ::GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || tries == kRenameTries) {
+      return dosErrorFromSystem(code, kAccessDenied);
+    }
+    ::Sleep(kRenameRetryMilliseconds);
   }
-  return kOk;
 }
 
 void removeHostFile(const std::string& hp) { ::DeleteFileW(widePath(hp).c_str()); }
