@@ -47,7 +47,8 @@ int createNewHostFile(File& f, const std::string& hostPath);
 // Same, for a file that is to take another's place once it is whole: where the
 // host can, the system removes it when it is closed or the process ends,
 // however it ends, unless keepFile was called on it first.
-// POSIX: an ordinary new file (one a killed run left goes at the next run).
+// POSIX: an unnamed file in the folder (O_TMPFILE), or where the system has
+// none an ordinary new file (one a killed run left goes at the next run).
 // Windows: marked for deletion while open.
 int createNewTransientHostFile(File& f, const std::string& hostPath);
 // Lets such a file outlast its close.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/dos_error.h"
@@ -26,6 +27,18 @@ std::vector<int>& openDescriptors() {
 }
 
 int fdOf(const File& f) { return static_cast<int>(f.handle); }
+
+// The descriptors of unnamed files that createNewTransientHostFile made and
+// keepFile has not yet named.
+std::vector<int>& unnamedDescriptors() {
+  static std::vector<int>* fds = new std::vector<int>;
+  return *fds;
+}
+
+void forget(std::vector<int>& fds, int fd) {
+  auto held = std::find(fds.begin(), fds.end(), fd);
+  if (held != fds.end()) fds.erase(held);
+}
 
 // Opens without the fault seam: -1 and errno set on failure, or -2 for a
 // folder opened for reading.
@@ -196,9 +209,8 @@ int closeFile(File& f) {
   if (!isOpen(f)) return kFileNotOpen;
   int fd = fdOf(f);
   f.handle = kNoFile;
-  std::vector<int>& fds = openDescriptors();
-  auto held = std::find(fds.begin(), fds.end(), fd);
-  if (held != fds.end()) fds.erase(held);
+  forget(openDescriptors(), fd);
+  forget(unnamedDescriptors(), fd);
   int err = takeFault(FileOperation::kClose, f.path);
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
@@ -234,9 +246,44 @@ int createNewHostFile(File& f, const std::string& hp) {
   return finishOpen(f, hp, fd);
 }
 
-int createNewTransientHostFile(File& f, const std::string& hp) { return createNewHostFile(f, hp); }
+int createNewTransientHostFile(File& f, const std::string& hp) {
+#ifdef O_TMPFILE
+  // An unnamed file in the file's folder, named only by keepFile: a run that
+  // is killed while it writes takes the file with it. Naming it goes through
+  // /proc; without that, or on a file system without unnamed files, the file
+  // is an ordinary new one.
+  f.handle = kNoFile;
+  f.path = hp;
+  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    int fd = ::open(parentDirectory(hp).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      unnamedDescriptors().push_back(fd);
+      return finishOpen(f, hp, fd);
+    }
+  }
+  // The name must still be free, as for any new file.
+  int fd = ::open(hp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) return kFileExists;
+  return finishOpen(f, hp, fd);
+#else
+  return createNewHostFile(f, hp);
+#endif
+}
 
-int keepFile(File& f) { return isOpen(f) ? kOk : kFileNotOpen; }
+int keepFile(File& f) {
+  if (!isOpen(f)) return kFileNotOpen;
+  int fd = fdOf(f);
+  std::vector<int>& unnamed = unnamedDescriptors();
+  if (std::find(unnamed.begin(), unnamed.end(), fd) == unnamed.end()) return kOk;
+  // Named new, never over a file or a link that took the name meanwhile.
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, f.path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return dosErrorFromIo(errno, kWriteFault);
+  }
+  forget(unnamed, fd);
+  return kOk;
+}
 
 int deleteHostFile(const std::string& hp) {
   if (int err = takeFault(FileOperation::kDelete, hp)) return dosErrorFromOpen(err, hp.c_str());
@@ -296,6 +343,7 @@ void takeOwnerAndMode(File& f, const std::string& model) {
 void closeAllFiles() {
   for (int fd : openDescriptors()) ::close(fd);
   openDescriptors().clear();
+  unnamedDescriptors().clear();
 }
 
 }  // namespace host

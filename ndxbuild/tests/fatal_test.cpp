@@ -36,7 +36,6 @@ class FatalTest : public ::testing::Test {
       ndxbuild::closeInput();
       ndxbuild::openOutput(dir / "WP_SYS.NDX");
       for (int i = 0; i < 2000; ++i) ndxbuild::writeBytes(reinterpret_cast<const unsigned char*>("0123456789"), 10);
-      if (wptest::listFolder(dir.path()).size() != 3) return 51;  // the unfinished index is there
       fail();
       return 52;
     });
