@@ -203,6 +203,26 @@ TEST(LayoutE2E, TheSameStationsGiveTheSameResultsInBothLayouts) {
   expectSameOutcomes(outcomes[0], outcomes[1]);
 }
 
+// A database whose first records are mostly without a callsign (deleted
+// stations, or a test database of edge cases) fits neither layout by its
+// callsigns: its size tells it, and both layouts still give the same results.
+TEST(LayoutE2E, MostlyEmptyCallsignsStillGiveTheSameResultsInBothLayouts) {
+  std::vector<qtest::Station> stations(100, qtest::Station{"", "QX0BBS", "Gone", "0", "Nowhere"});
+  stations.insert(stations.end(), kStations.begin(), kStations.end());
+  const std::vector<std::string> queries = {"QX1ABCD", "QX4GH", "QX1*"};
+  std::vector<Outcome> outcomes;
+  for (const RecordLayout* layout : kLayouts) {
+    SCOPED_TRACE(layout->name);
+    outcomes.push_back(runAll(*layout, qtest::wpSysBytes(stations, layout->database), queries, kUpdateMessages));
+  }
+  const Outcome& o = outcomes[0];
+  EXPECT_EQ(o.index.size(), 10u * 8);  // the empty key once, then the seven keys of the stations
+  EXPECT_NE(o.reply.find("\r\nOn 950615 QX1ABCD @ QX0BBS zip 03000 Seven Concord\r\n"), std::string::npos) << o.reply;
+  EXPECT_NE(o.reply.find("\r\nOn 950615 QX4GH @ QX4BBS zip SW1A 1AA Bob London\r\n"), std::string::npos) << o.reply;
+  SCOPED_TRACE("202 against 194");
+  expectSameOutcomes(outcomes[0], outcomes[1]);
+}
+
 // An index older than a database that has since lost records names a record
 // past its end: the run stops with the same status in both layouts.
 TEST(LayoutE2E, AStaleIndexStopsTheQueryAlikeInBothLayouts) {
