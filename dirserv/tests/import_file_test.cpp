@@ -52,6 +52,16 @@ class ImportFileTest : public ::testing::Test {
     server().importFilePath = path_;
   }
 
+  // After a failed append: the import file as it was (null: none) and no lock.
+  void expectAsBefore(const char* before) {
+    if (before == nullptr) {
+      EXPECT_FALSE(qtest::fileExists(path_));
+    } else {
+      EXPECT_EQ(qtest::readFile(path_), before);
+    }
+    EXPECT_FALSE(qtest::fileExists(lock_));
+  }
+
   void compose(std::initializer_list<const char*> lines) {
     server().reply.clear();
     for (const char* line : lines) writeReplyLine(line);
@@ -168,12 +178,7 @@ TEST_F(ImportFileTest, EveryFailingOperationLeavesTheFileAsItWas) {
       }
       EXPECT_NE(r.status, 0) << r.err;
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-      if (before == kMissing) {
-        EXPECT_FALSE(qtest::fileExists(path_));
-      } else {
-        EXPECT_EQ(qtest::readFile(path_), before);
-      }
-      EXPECT_FALSE(qtest::fileExists(lock_));
+      expectAsBefore(before);
       ::unlink(path_.c_str());
     }
   }
@@ -194,12 +199,7 @@ TEST_F(ImportFileTest, AReplyCutShortByTheFileSizeLimitIsTakenBack) {
     });
     EXPECT_EQ(r.status, 101);
     EXPECT_NE(r.err.find(path_), std::string::npos) << r.err;
-    if (before == kMissing) {
-      EXPECT_FALSE(qtest::fileExists(path_));
-    } else {
-      EXPECT_EQ(qtest::readFile(path_), before);
-    }
-    EXPECT_FALSE(qtest::fileExists(lock_));
+    expectAsBefore(before);
     ::unlink(path_.c_str());
   }
 }

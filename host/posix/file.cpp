@@ -237,24 +237,34 @@ void removeHostFile(const std::string& hp) { ::unlink(hp.c_str()); }
 
 int createNewFile(File& f, std::string_view dosPath) { return createNewHostFile(f, hostPath(dosPath)); }
 
-int createNewHostFile(File& f, const std::string& hp) {
-  f.handle = kNoFile;
-  f.path = hp;
-  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
+namespace {
+
+// createNewHostFile and createNewTransientHostFile past the fault seam: the
+// name made new, never opening what is there.
+int createNamedNew(File& f, const std::string& hp) {
   int fd = ::open(hp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) return kFileExists;
   return finishOpen(f, hp, fd);
 }
 
+}  // namespace
+
+int createNewHostFile(File& f, const std::string& hp) {
+  f.handle = kNoFile;
+  f.path = hp;
+  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
+  return createNamedNew(f, hp);
+}
+
 int createNewTransientHostFile(File& f, const std::string& hp) {
+  f.handle = kNoFile;
+  f.path = hp;
+  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
 #ifdef O_TMPFILE
   // An unnamed file in the file's folder, named only by keepFile: a run that
   // is killed while it writes takes the file with it. Naming it goes through
   // /proc; without that, or on a file system without unnamed files, the file
   // is an ordinary new one.
-  f.handle = kNoFile;
-  f.path = hp;
-  if (int err = takeFault(FileOperation::kCreate, hp)) return dosErrorFromOpen(err, hp.c_str());
   if (::access("/proc/self/fd", X_OK) == 0) {
     int fd = ::open(parentDirectory(hp).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -262,13 +272,8 @@ int createNewTransientHostFile(File& f, const std::string& hp) {
       return finishOpen(f, hp, fd);
     }
   }
-  // The name must still be free, as for any new file.
-  int fd = ::open(hp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) return kFileExists;
-  return finishOpen(f, hp, fd);
-#else
-  return createNewHostFile(f, hp);
 #endif
+  return createNamedNew(f, hp);
 }
 
 int keepFile(File& f) {
