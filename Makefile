@@ -4,13 +4,18 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_LONG_SECONDS ?= 600
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS32_BUILD ?= build-windows32
 WINDOWS_TEST_BUILD ?= build-windows-test
 DIST ?= dist
+DEB_ARCH ?= $(shell dpkg --print-architecture 2>/dev/null || echo amd64)
+# The Linux cross builds, each in build-linux-<processor>.
+LINUX_CROSS := arm64 armhf i386
 
-.PHONY: all build test demo bench fuzz clean deps windows windows32 test-windows demo-windows dist
+.PHONY: all build test demo bench fuzz fuzz-long fuzz-build clean deps windows windows32 test-windows demo-windows dist deb \
+  linux-cross test-linux-cross $(LINUX_CROSS:%=linux-%) $(LINUX_CROSS:%=test-linux-%)
 
 all: build
 
@@ -32,13 +37,19 @@ demo: build
 bench: build
 	sh bench/run_bench.sh $(BUILD)
 
-# The libFuzzer harnesses (fuzz/), built with clang, each run FUZZ_SECONDS.
-fuzz:
+# The libFuzzer harnesses (fuzz/), built with clang, each run FUZZ_SECONDS;
+# fuzz-long runs each FUZZ_LONG_SECONDS on every core.
+fuzz-build:
 	@sh tools/ensure_deps.sh clang libfuzzer
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || \
 	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DWP_FUZZ=ON -DWP_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-long: fuzz-build
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS) $(JOBS)
 
 # The Windows programs, cross-built with MinGW-w64 and linked statically.
 windows:
@@ -70,10 +81,45 @@ demo-windows: windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target wpgen
 	sh tools/demo_windows.sh $(WINDOWS_BUILD)
 
+# The Linux programs for arm64, armhf and i386, cross-built with Debian's
+# cross compilers and linked statically: build-linux-<processor>/bin/. Their
+# tests run under qemu-user (i386 natively) with test-linux-<processor>.
+toolchain_arm64 := aarch64
+toolchain_armhf := armhf
+toolchain_i386 := i386
+qemu_arm64 := qemu
+qemu_armhf := qemu
+
+build-linux-%/CMakeCache.txt:
+	@sh tools/ensure_deps.sh cross-$* gtest-source $(qemu_$*)
+	cmake -S . -B build-linux-$* -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/linux-$(toolchain_$*).cmake >/dev/null
+
+$(LINUX_CROSS:%=linux-%): linux-%: build-linux-%/CMakeCache.txt
+	cmake --build build-linux-$* -j $(JOBS) --target ndxbuild dirserv wpdump wp-reindex
+
+$(LINUX_CROSS:%=test-linux-%): test-linux-%: build-linux-%/CMakeCache.txt
+	cmake --build build-linux-$* -j $(JOBS)
+	cd build-linux-$* && ctest --output-on-failure -j $(JOBS)
+
+linux-cross: $(LINUX_CROSS:%=linux-%)
+test-linux-cross: $(LINUX_CROSS:%=test-linux-%)
+
 # The release archives in $(DIST)/, then their check.
-dist: build windows windows32
-	sh tools/dist.sh $(DIST) $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD)
+dist: build windows windows32 linux-cross
+	sh tools/dist.sh $(DIST) $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD) $(LINUX_CROSS:%=build-linux-%)
 	sh tests/dist_check.sh $(DIST) $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)
 
+# The Debian packages in $(DIST)/, one per processor (this machine's build and
+# the three cross builds), each checked by lintian.
+deb: build linux-cross
+	@sh tools/ensure_deps.sh deb
+	sh tools/deb.sh $(DIST) $(BUILD) $(DEB_ARCH)
+	@for arch in $(filter-out $(DEB_ARCH),$(LINUX_CROSS)); do \
+	  echo "sh tools/deb.sh $(DIST) build-linux-$$arch $$arch"; \
+	  sh tools/deb.sh $(DIST) build-linux-$$arch $$arch || exit 1; done
+	lintian --fail-on error,warning \
+	  $(DIST)/wpservice_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)_*.deb
+
 clean:
-	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD) $(WINDOWS_TEST_BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD) $(WINDOWS_TEST_BUILD) $(LINUX_CROSS:%=build-linux-%)

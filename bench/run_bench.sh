@@ -14,7 +14,8 @@
 #   - time(1,000,000) / time(100,000) at most 12 (no worse than about linear).
 # It also prints, from one run on 1,000,000 stations (bench/storestat.cpp),
 # the block store's blocks in each medium and the run's time by stage.
-# Last it runs the server's query benchmark, bench/query_bench.sh.
+# Last it runs the server's benchmarks: callsign queries (bench/query_bench.sh)
+# and searches by field against the time of reading wp.sys (bench/search_bench.sh).
 #
 # Exit status: 0 when every target is met, 1 when one is missed, 2 when the
 # benchmark cannot run (no build, a program failing).
@@ -99,8 +100,10 @@ check "time(1M) / time(100k) at most 12" "$scaling" "$(holds "$ndx_large <= 12 *
 
 printf '\nThe databases and their indexes stay in %s for the next benchmarks.\n' "$data"
 
-query_status=0
-sh "$here/query_bench.sh" "$build" || query_status=$?
-if [ "$query_status" -eq 2 ]; then exit 2; fi
-if [ "$query_status" -ne 0 ]; then failed=1; fi
+for server_bench in query_bench.sh search_bench.sh; do
+  server_status=0
+  sh "$here/$server_bench" "$build" || server_status=$?
+  if [ "$server_status" -eq 2 ]; then exit 2; fi
+  if [ "$server_status" -ne 0 ]; then failed=1; fi
+done
 exit "$failed"

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "ndxbuild/block_store.h"
 #include "ndxbuild/ndxbuild.h"
 
 namespace {
@@ -52,10 +51,12 @@ int main(int argc, char** argv) {
   char name[] = "ndxbuild";
   char* args[] = {name, argv[1], nullptr};
   Clock::time_point begin = Clock::now();
-  int status = ndxbuild::runNdxbuild(2, args);
+  ndxbuild::BlockStoreStats s{};
+  ndxbuild::RunSeams seams;
+  seams.storeStats = &s;
+  int status = ndxbuild::runNdxbuild(2, args, seams);
   Clock::time_point done = Clock::now();
   stdout = real;
-  ndxbuild::BlockStoreStats s = ndxbuild::lastRunStats();
   std::printf("blocks=%u working=%u extended=%u disk=%u extended_mb=%.1f reading_ms=%.1f sorting_ms=%.1f closing_ms=%.1f\n",
               s.blocks, s.workingBlocks, s.extendedBlocks, s.diskBlocks, double(s.extendedBytes) / 1e6,
               ms(begin, readingDone), ms(readingDone, sortingDone), ms(sortingDone, done));

@@ -1,14 +1,6 @@
-# The tests of a Windows cross build. Debian's GoogleTest libraries are built
-# for Linux, so GoogleTest is built here from Debian's sources (package
-# googletest); the tests run under Wine, with its prefix in the build folder.
-set(WP_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the cross builds' tests")
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${WP_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-# Not our code: built without our warnings. It names its targets GTest::gtest
-# and GTest::gtest_main itself, as find_package(GTest) does.
-target_compile_options(gtest PRIVATE -w)
-target_compile_options(gtest_main PRIVATE -w)
+# The tests of a Windows cross build, with GoogleTest built from its sources;
+# they run under Wine, with its prefix in the build folder.
+include(${CMAKE_CURRENT_LIST_DIR}/gtest-source.cmake)
 
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)

@@ -14,7 +14,7 @@
 #include "dirserv/update_fields.h"
 #include "dirserv/update_file.h"
 #include "dirserv/update_text.h"
-#include "dirserv/wp_database.h"
+#include "formats/ascii.h"
 #include "formats/calendar.h"
 #include "formats/update_record.h"
 
@@ -25,6 +25,7 @@ using namespace formats;
 
 constexpr size_t kMinCallsignLength = 4;
 // Only a bare callsign that can equal a six-character index key is looked up.
+// Compatibility: 6 here and 7 in the WP UPDATE intake, each as it always was.
 constexpr size_t kMaxExpandedLength = 6;
 constexpr size_t kDateLength = 6;
 
@@ -48,28 +49,28 @@ bool all(std::string_view text, Test test) {
   return true;
 }
 
-void takeInAutoUpdateLine(std::string_view line) {
-  const UpdateLayout& layout = dirserv::recordLayout().update;
+void takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
+  const UpdateLayout& layout = *run.layout;
   if (!hasAllKeywords(line)) return;
 
   int p = positionOf(line, " ");
-  std::string callsign = upperCased(cutBefore(firstChars(line, p - 1), '-'));
+  std::string callsign = upperCasedAscii(cutBefore(firstChars(line, p - 1), '-'));
   if (!all(callsign, isCallsignChar) || callsign.size() > kUpdCallsignWidth ||
       callsign.size() < kMinCallsignLength) {
     return;
   }
-  putUpdateField(layout.callsignOffset, kUpdCallsignWidth, callsign);
+  putUpdateField(run, layout.callsignOffset, kUpdCallsignWidth, callsign);
   std::string_view rest = removeFirst(line, positionOf(line, "QTH ") + 3);
 
   p = positionOf(rest, " ");
-  std::string homeBbs = upperCased(cutBefore(firstChars(rest, p - 1), '-'));
+  std::string homeBbs = upperCasedAscii(cutBefore(firstChars(rest, p - 1), '-'));
   if (!all(homeBbs, isHomeBbsChar) || homeBbs.size() > kUpdHomeBbsWidth) return;
-  putUpdateField(layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
+  putUpdateField(run, layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
   // A bare BBS callsign must be known: one the index does not hold rejects
   // the line. Nothing later on the line writes to the buffer before the
   // name, so the line can be passed over here.
   if (homeBbs.find('.') == std::string::npos && homeBbs.size() <= kMaxExpandedLength) {
-    if (!expandHomeBbs(homeBbs)) return;
+    if (!expandHomeBbs(run, homeBbs)) return;
   }
 
   rest = removeFirst(rest, positionOf(rest, "On ") + 2);
@@ -82,26 +83,21 @@ void takeInAutoUpdateLine(std::string_view line) {
   std::string_view name = firstChars(rest, p - 1);
   if (name.size() > kUpdNameWidth) return;
   if (name == "?") name = kUnknownText;
-  putUpdateField(layout.nameOffset, kUpdNameWidth, name);
+  putUpdateField(run, layout.nameOffset, kUpdNameWidth, name);
 
   rest = removeFirst(rest, positionOf(rest, "Zip ") + 3);
   std::string_view zip = cutBefore(rest, '-');
   if (zip.size() > kUpdZipWidth) return;
   if (zip == "?") zip = kUnknownText;
-  putUpdateField(layout.zipOffset, kUpdZipWidth, zip);
+  putUpdateField(run, layout.zipOffset, kUpdZipWidth, zip);
 
-  putUpdateField(layout.qthOffset, kUpdQthWidth, "");  // no QTH in this form: one NUL
-  putUpdateTypeAndTime('U', *updateTime);
-  writeUpdateRecord();
+  putUpdateField(run, layout.qthOffset, kUpdQthWidth, "");  // no QTH in this form: one NUL
+  putUpdateTypeAndTime(run, 'U', *updateTime);
+  writeUpdateRecord(run);
 }
 
 }  // namespace
 
-void takeInAutoUpdates() {
-  openUpdateFile();
-  std::string line;
-  while (readUpdateLine(line)) takeInAutoUpdateLine(line);
-  closeUpdateFiles();
-}
+Failure takeInAutoUpdates(host::TextFile& message, WpFiles& wp) { return takeInUpdateLines(message, wp, takeInAutoUpdateLine); }
 
 }  // namespace dirserv

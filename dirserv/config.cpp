@@ -1,30 +1,22 @@
 #include "dirserv/config.h"
 
 #include <string>
+#include <utility>
 
-#include "dirserv/failure.h"
-#include "dirserv/server.h"
-#include "host/bbs_host.h"
+#include "dirserv/bbs_conf.h"
+#include "dirserv/short_text.h"
 #include "host/console.h"
 #include "host/dos_error.h"
-#include "host/speaker.h"
 #include "host/text_file.h"
 
 namespace dirserv {
 namespace {
 
-constexpr const char* kLocalConfig = "init.srv";
-constexpr const char* kRootConfig = "\\fbb\\init.srv";
+// Compatibility: the BBS's configuration lines by number, comments and empty
+// lines not counted.
 constexpr int kCallsignLine = 1;
 constexpr int kDirectoryLine = 5;
 constexpr int kImportLine = 14;
-
-[[noreturn]] void soundAlarmAndEnd() {
-  host::speakerTone(220, 200);
-  host::speakerTone(110, 400);
-  host::speakerSilence();
-  host::exitProcess(0);
-}
 
 const char* lineName(int n) {
   switch (n) {
@@ -35,106 +27,82 @@ const char* lineName(int n) {
   }
 }
 
-// Reads on to the next configuration line; stops the run when the file ends first.
-std::string nextConfigurationLine(host::TextFile& file, const std::string& name, int number) {
+Failure shortConfiguration(const std::string& name, std::string lack) {
+  return Failure{host::kReadFault, name, std::move(lack)};
+}
+
+// Reads on to the next configuration line; a failure when the file ends first.
+std::string nextConfigurationLine(host::TextFile& file, const std::string& name, int number, Failure& failure) {
   std::string line;
   for (;;) {
     bool atEnd = false;
-    check(host::textAtEnd(file, atEnd), name);
+    if ((failure = failureOf(host::textAtEnd(file, atEnd), name)).failed()) return line;
     if (atEnd) {
-      stopOnShortConfiguration(name, host::format("(ends before configuration line %d, %s)", number, lineName(number)));
+      failure = shortConfiguration(
+          name, host::format("(ends before configuration line %d, %s)", number, lineName(number)));
+      return line;
     }
-    check(host::readLine(file, line), name);
+    if ((failure = failureOf(host::readLine(file, line), name)).failed()) return line;
     if (!line.empty() && line[0] != '#') return line;
   }
 }
 
-// fbb.conf: "keyword = value" lines, "#" comments. Keys are matched without
-// regard to case and a later line wins over an earlier one, as the BBS's own
-// configuration tool shows them.
-struct BbsConfKey {
-  const char* key;
-  std::string value;
-  bool seen = false;
-};
-
-std::string trimmed(const std::string& text) {
-  size_t from = text.find_first_not_of(" \t");
-  if (from == std::string::npos) return "";
-  return text.substr(from, text.find_last_not_of(" \t") - from + 1);
-}
-
-bool sameKey(const std::string& a, const char* b) {
-  size_t n = 0;
-  for (; n < a.size() && b[n] != '\0'; ++n) {
-    char x = a[n] >= 'A' && a[n] <= 'Z' ? static_cast<char>(a[n] + 32) : a[n];
-    if (x != b[n]) return false;
-  }
-  return n == a.size() && b[n] == '\0';
-}
-
-void readBbsConf(host::TextFile& file, const std::string& name) {
-  BbsConfKey keys[] = {{"callsign", "", false}, {"data", "", false}, {"import", "", false}};
-  std::string line;
-  for (;;) {
-    bool atEnd = false;
-    check(host::textAtEnd(file, atEnd), name);
-    if (atEnd) break;
-    check(host::readLine(file, line), name);
-    std::string text = trimmed(line);
-    size_t equals = text.find('=');
-    if (text.empty() || text[0] == '#' || equals == std::string::npos) continue;
-    std::string key = trimmed(text.substr(0, equals));
-    for (BbsConfKey& k : keys) {
-      if (!sameKey(key, k.key)) continue;
-      k.value = trimmed(text.substr(equals + 1));
-      k.seen = true;
+Config readInitSrv(host::TextFile& file, const std::string& name, Failure& failure) {
+  Config config;
+  int number = 0;
+  while (number < kImportLine) {
+    std::string line = nextConfigurationLine(file, name, ++number, failure);
+    if (failure.failed()) return config;
+    if (number == kCallsignLine) {
+      config.bbsCallsign = line.substr(0, line.find('.'));
+    } else if (number == kDirectoryLine) {
+      if (line.back() != '\\') line += '\\';
+      config.wpDirectory = shortText(line + "WP\\");
+    } else if (number == kImportLine) {
+      config.importFilePath = line;
     }
   }
-  check(host::closeText(file), name);
-  for (const BbsConfKey& k : keys) {
-    if (k.seen) continue;
-    stopOnShortConfiguration(name, host::format("(has no \"%s =\" line)", k.key));
+  failure = failureOf(host::closeText(file), name);
+  return config;
+}
+
+// fbb.conf, read as the BBS reads it (dirserv/bbs_conf.h). Only the callsign
+// has no default there.
+Config readFbbConf(const std::string& name, const formats::BbsProfile& profile, Failure& failure) {
+  Config config;
+  BbsConf conf;
+  if ((failure = failureOf(readBbsConf(name, profile, conf), name)).failed()) return config;
+  if (!conf.hasCallsign) {
+    failure = shortConfiguration(name, "(has no \"callsign =\" line)");
+    return config;
   }
-  ServerState& s = server();
-  s.bbsCallsign = keys[0].value.substr(0, keys[0].value.find('.'));
-  std::string data = keys[1].value;
+  config.bbsCallsign = conf.callsign.substr(0, conf.callsign.find('.'));
+  std::string data = conf.data;
   if (data.empty() || data.back() != '/') data += '/';
-  s.wpDirectory = data + "wp/";
-  s.importFilePath = keys[2].value;
+  config.wpDirectory = data + "wp/";
+  config.importFilePath = conf.import;
+  return config;
 }
 
 }  // namespace
 
-void readConfiguration() {
-  ServerState& s = server();
+std::optional<Config> readConfiguration(const formats::BbsProfile& profile, std::string_view fbbConfVariable,
+                                        Failure& failure) {
+  failure = Failure{};
   host::TextFile file;
-  std::string name = kLocalConfig;
-  if (host::openText(file, kLocalConfig) != host::kOk) {
-    name = kRootConfig;
-    if (host::openText(file, kRootConfig) != host::kOk) {
-      // The Linux BBS has no init.srv; the host names its own file, if any.
-      name = host::bbsConfPath();
-      if (name.empty() || host::openText(file, name) != host::kOk) soundAlarmAndEnd();
-      readBbsConf(file, name);
-      return;
-    }
+  for (const char* name : {formats::kLocalInitSrv, formats::kRootInitSrv}) {
+    if (host::openText(file, name, profile.bareLfEndsLine) != host::kOk) continue;
+    Config config = readInitSrv(file, name, failure);
+    if (failure.failed()) return std::nullopt;
+    return config;
   }
-
-  int number = 0;
-  std::string line;
-  while (number < kImportLine) {
-    line = nextConfigurationLine(file, name, ++number);
-    if (number == kCallsignLine) {
-      s.bbsCallsign = line.substr(0, line.find('.'));
-    } else if (number == kDirectoryLine) {
-      if (line.back() != '\\') line += '\\';
-      s.wpDirectory = shortText(line + "WP\\");
-    } else if (number == kImportLine) {
-      s.importFilePath = line;
-    }
-  }
-  check(host::closeText(file), name);
+  // The Linux BBS has no init.srv; its fbb.conf, when the profile has one.
+  std::string name = formats::fbbConfPath(profile, fbbConfVariable);
+  if (name.empty() || host::openText(file, name, profile.bareLfEndsLine) != host::kOk) return std::nullopt;
+  if ((failure = failureOf(host::closeText(file), name)).failed()) return std::nullopt;
+  Config config = readFbbConf(name, profile, failure);
+  if (failure.failed()) return std::nullopt;
+  return config;
 }
 
 }  // namespace dirserv

@@ -8,18 +8,34 @@
 //
 // A configuration line is one that is neither empty nor begins with "#".
 //
-// The Linux BBS has no init.srv but fbb.conf ("keyword = value" lines), tried
-// after both init.srv where the host names one (host/bbs_host.h):
+// The Linux BBS has no init.srv but fbb.conf, tried after both init.srv where
+// the BBS has one (formats::BbsProfile), and read as the BBS reads it,
+// defaults included (dirserv/bbs_conf.h):
 //  callsign -> bbsCallsign    (cut before its first ".")
 //  data     -> wpDirectory    (+ "/" unless it ends in one, + "wp/")
 //  import   -> importFilePath
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dirserv/failure.h"
+#include "formats/bbs_profile.h"
 
 namespace dirserv {
 
-// Reads "init.srv" from the current folder, else "\fbb\init.srv". When neither
-// opens, sounds the two-tone alarm and ends the run with status 0. A file that
-// ends before its 14th configuration line, or a fbb.conf without one of its
-// three keys, ends the run with a report and status 100.
-void readConfiguration();
+struct Config {
+  std::string bbsCallsign;
+  std::string wpDirectory;  // ends in its separator (unless cut to 255 characters)
+  std::string importFilePath;
+};
+
+// Reads "init.srv" from the current folder, else "\fbb\init.srv", else the
+// profile's fbb.conf (formats::fbbConfPath of `fbbConfVariable`, the value of
+// its environment variable). None, and no failure, when no file opens: the
+// run then ends with the alarm. A file that ends before its 14th
+// configuration line, or a fbb.conf without a callsign, is a failed read (100)
+// whose detail says what it lacks.
+std::optional<Config> readConfiguration(const formats::BbsProfile& profile, std::string_view fbbConfVariable,
+                                        Failure& failure);
 
 }  // namespace dirserv

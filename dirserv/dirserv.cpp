@@ -1,21 +1,26 @@
 #include "dirserv/dirserv.h"
 
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "dirserv/config.h"
 #include "dirserv/failure.h"
 #include "dirserv/modes.h"
-#include "dirserv/server.h"
+#include "dirserv/version.h"
+#include "dirserv/wp_database.h"
+#include "formats/ascii.h"
 #include "host/console.h"
+#include "host/environment.h"
 #include "host/file.h"
+#include "host/speaker.h"
 #include "host/text_file.h"
 
 namespace dirserv {
 namespace {
 
-constexpr const char* kBanner =
-    "DIRSERV 1.7 - WP server for the BBS\n"
+// Compatibility: the banner's words, as the BBS's documentation quotes them.
+constexpr const char* kBannerRest =
+    "\n"
     "\n"
     "This program is a server for the FBB BBS to replace the built in WP server\n"
     "in the 5.15c release of VELMOR's BBS program.\n"
@@ -36,14 +41,53 @@ std::string firstWord(int argc, char** argv) {
   return std::string();
 }
 
-void upperCase(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+// The alarm of a BBS without configuration: two tones, and the run ends as
+// an ordinary one, so that the BBS goes on.
+// Compatibility: the DOS server's two tones and status 0, which the BBS takes
+// as a run without an answer.
+void soundAlarm() {
+  host::speakerTone(220, 200);
+  host::speakerTone(110, 400);
+  host::speakerSilence();
+}
+
+// The message's work; `alarm` tells that no configuration file opened.
+Failure serveMessage(const std::string& messagePath, const formats::BbsProfile& profile,
+                     const std::string& fbbConfVariable, bool& alarm) {
+  host::TextFile message;
+  std::string headerLine;
+  std::string subjectLine;
+  if (Failure f = failureOf(host::openText(message, messagePath, profile.bareLfEndsLine), messagePath); f.failed()) {
+    return f;
   }
+  if (Failure f = failureOf(host::readLine(message, headerLine), messagePath); f.failed()) return f;
+  if (Failure f = failureOf(host::readLine(message, subjectLine), messagePath); f.failed()) return f;
+  formats::upperCaseAscii(subjectLine);
+
+  Failure failure;
+  std::optional<Config> config = readConfiguration(profile, fbbConfVariable, failure);
+  if (failure.failed()) return failure;
+  if (!config) {
+    alarm = true;
+    return Failure{};
+  }
+  WpFiles wp = wpFilesIn(config->wpDirectory, profile);
+  switch (chooseMode(subjectLine)) {
+    case ServerMode::kQuery: failure = answerQuery(message, headerLine, *config, wp); break;
+    case ServerMode::kUpdate: failure = takeInUpdates(message, wp); break;
+    case ServerMode::kAutoUpdate: failure = takeInAutoUpdates(message, wp); break;
+    case ServerMode::kNone: host::closeText(message); break;  // released unread, as at the end of a run
+  }
+  if (failure.failed()) return failure;
+  // The BBS leaves the message's file to its server: it goes once the message
+  // has been dealt with. One that is gone already or cannot go changes nothing.
+  host::deleteHostFile(message.file.path);
+  return Failure{};
 }
 
 }  // namespace
 
+// Compatibility: the subjects the BBSes send their updates under.
 ServerMode chooseMode(std::string_view subject) {
   bool update = subject.find("WP UPDATE") != std::string_view::npos;
   bool autoUpdate = subject.find("WP AUTO-UPDATE") != std::string_view::npos;
@@ -54,28 +98,24 @@ ServerMode chooseMode(std::string_view subject) {
 }
 
 int runDirserv(int argc, char** argv) {
+  return runDirserv(argc, argv, formats::ownBbsProfile(), host::environmentValue(formats::kFbbConfVariable));
+}
+
+int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const std::string& fbbConfVariable) {
   std::string messagePath = firstWord(argc, argv);
   if (messagePath.empty()) {
-    host::consoleOut(kBanner);
+    host::consoleOut(std::string(kIdentification) + kBannerRest);
     return 0;
   }
-  ServerState& s = server();
-  check(host::openText(s.messageFile, messagePath), messagePath);
-  check(host::readLine(s.messageFile, s.headerLine), messagePath);
-  check(host::readLine(s.messageFile, s.subjectLine), messagePath);
-  upperCase(s.subjectLine);
-
-  readConfiguration();
-
-  switch (chooseMode(s.subjectLine)) {
-    case ServerMode::kQuery: composeReply(); break;
-    case ServerMode::kUpdate: takeInUpdates(); break;
-    case ServerMode::kAutoUpdate: takeInAutoUpdates(); break;
-    case ServerMode::kNone: host::closeText(s.messageFile); break;  // released unread, as at the end of a run
+  bool alarm = false;
+  Failure failure = serveMessage(messagePath, profile, fbbConfVariable, alarm);
+  if (failure.failed()) {
+    host::consoleErr(failureReport(failure));
+    // Compatibility: the DOS error number is the exit status the BBS's
+    // callers have always read.
+    return failure.code;
   }
-  // The BBS leaves the message's file to its server: it goes once the message
-  // has been dealt with. One that is gone already or cannot go changes nothing.
-  host::deleteHostFile(s.messageFile.file.path);
+  if (alarm) soundAlarm();
   return 0;
 }
 

@@ -6,9 +6,18 @@
 // file; a failure and the configuration alarm leave it for the sysop.
 //
 // Exit status: 0 for every ordinary end; otherwise the failure rule's number.
+#include <string>
+
+#include "formats/bbs_profile.h"
 
 namespace dirserv {
 
+// The run as the BBS starts it: the build's own BBS profile, fbb.conf named
+// by the environment.
 int runDirserv(int argc, char** argv);
+
+// The same beside the BBS `profile` describes, with `fbbConfVariable` the
+// value of its fbb.conf variable ("" when not set).
+int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const std::string& fbbConfVariable);
 
 }  // namespace dirserv

@@ -1,23 +1,33 @@
 #pragma once
-// The failure rule: a file failure not handled in place ends the run at once
-// with one line on standard error naming the error number and the file (each
-// control byte of its name shown as "?"), and that number as exit status.
-// Nothing already written whole is undone.
+// The failure rule: a file failure not handled in place ends the run at once.
+// Each operation that fails gives back a Failure, which its callers hand up
+// unchanged to runDirserv; there the run ends with one line on standard error
+// naming the error number and the file (each control byte of its name shown
+// as "?"), and that number as exit status. Nothing already written whole is
+// undone.
 #include <string>
+
+#include "host/dos_error.h"
 
 namespace dirserv {
 
-[[noreturn]] void stopOnFailure(int dosError, const std::string& file);
-// The same report for a configuration file read whole that lacks what the
-// server needs: a failed read (100), the file, then what it lacks.
-[[noreturn]] void stopOnShortConfiguration(const std::string& file, const std::string& lack);
+struct Failure {
+  int code = host::kOk;  // the DOS error number; kOk: none
+  std::string file;      // as the report names it
+  // For a configuration file read whole that lacks what the server needs:
+  // what it lacks ("(ends before configuration line 5, ...)"); else "".
+  std::string detail;
 
-// Stops when `dosError` is not 0.
-inline void check(int dosError, const std::string& file) {
-  if (dosError != 0) stopOnFailure(dosError, file);
+  bool failed() const { return code != host::kOk; }
+};
+
+// A failure of `dosError` on `file`, or none when `dosError` is 0.
+inline Failure failureOf(int dosError, const std::string& file) {
+  if (dosError == host::kOk) return Failure{};
+  return Failure{dosError, file, ""};
 }
 
-// What the report says of an error number.
-const char* describeError(int dosError);
+// The report's one line, "\n" included.
+std::string failureReport(const Failure& failure);
 
 }  // namespace dirserv

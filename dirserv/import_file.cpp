@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "dirserv/failure.h"
 #include "dirserv/import_lock.h"
-#include "dirserv/server.h"
+#include "dirserv/output_file.h"
+#include "dirserv/short_text.h"
 #include "host/dos_error.h"
 #include "host/file.h"
 
@@ -60,16 +60,15 @@ void putBack(Append& a) {
   if (host::isOpen(a.file)) host::closeFile(a.file);
 }
 
-[[noreturn]] void failAppend(Append& a, int err) {
+Failure failAppend(Append& a, ImportLock& lock, int err, const std::string& importPath) {
   putBack(a);
-  releaseImportLock();
-  stopOnFailure(err, server().importFilePath);
+  releaseImportLock(lock);
+  return failureOf(err, importPath);
 }
 
 }  // namespace
 
-void writeReplyLine(std::string_view text) {
-  std::string& reply = server().reply;
+void addReplyLine(std::string& reply, std::string_view text) {
   size_t from = reply.size();
   reply.append(text.substr(0, kMaxText));
   for (size_t i = from; i < reply.size(); ++i) {
@@ -79,27 +78,28 @@ void writeReplyLine(std::string_view text) {
   reply += "\r\n";
 }
 
-void appendReply() {
-  ServerState& s = server();
-  const std::string& name = s.importFilePath;
-  takeImportLock();
+Failure appendReply(const std::string& importPath, const std::string& reply, const formats::BbsProfile& profile) {
+  const std::string& name = importPath;
+  ImportLock lock;
+  if (Failure f = takeImportLock(importPath, profile, lock); f.failed()) return f;
   Append a;
-  int err = host::openFile(a.file, name, host::Access::kReadWrite);
-  if (err == host::kFileNotFound) {
-    err = host::createFile(a.file, name);
-    a.created = err == host::kOk;
-  }
-  if (err != host::kOk) failAppend(a, err);
+  OutputOpen opened = openOutputFile(a.file, name);
+  a.created = opened.created;
+  int err = opened.createError != host::kOk ? opened.createError : opened.openError;
+  if (err != host::kOk) return failAppend(a, lock, err, name);
   if (!a.created) {
-    if ((err = host::fileSize(a.file, a.size)) != host::kOk) failAppend(a, err);
-    if ((err = findReplyStart(a)) != host::kOk) failAppend(a, err);
+    if ((err = host::fileSize(a.file, a.size)) != host::kOk) return failAppend(a, lock, err, name);
+    if ((err = findReplyStart(a)) != host::kOk) return failAppend(a, lock, err, name);
   }
   a.changed = true;
-  if ((err = host::writeAt(a.file, a.start, s.reply.data(), s.reply.size())) != host::kOk) failAppend(a, err);
-  int64_t end = a.start + static_cast<int64_t>(s.reply.size());
-  if (end < a.size && (err = host::truncateFile(a.file, end)) != host::kOk) failAppend(a, err);
-  if ((err = host::closeFile(a.file)) != host::kOk) failAppend(a, err);
-  releaseImportLock();
+  if ((err = host::writeAt(a.file, a.start, reply.data(), reply.size())) != host::kOk) {
+    return failAppend(a, lock, err, name);
+  }
+  int64_t end = a.start + static_cast<int64_t>(reply.size());
+  if (end < a.size && (err = host::truncateFile(a.file, end)) != host::kOk) return failAppend(a, lock, err, name);
+  if ((err = host::closeFile(a.file)) != host::kOk) return failAppend(a, lock, err, name);
+  releaseImportLock(lock);
+  return Failure{};
 }
 
 }  // namespace dirserv

@@ -8,28 +8,37 @@
 #include <string>
 #include <string_view>
 
+#include "dirserv/failure.h"
+#include "formats/bbs_profile.h"
+
 namespace dirserv {
 
+// Compatibility: the BBS's lock rules, a minute's wait and an hour's age.
 constexpr int kLockWaitSeconds = 60;
 constexpr int64_t kStaleLockSeconds = 3600;
 
 // The lock's path for an import file path: "MAIL.IN" gives "MAIL.LCK" where
-// the host's BBS spells it so (small letters when the name has any) and
-// "MAIL.lck" where it always writes small ones, "mail.in" gives "mail.lck",
-// "import" gives "import.lck". An import file whose extension is "lck"
-// already keeps it and gets ".lck" appended, so that its lock is never the
-// file itself.
-std::string lockPathOf(std::string_view importPath);
+// the BBS spells it so (lockCaseFollowsName: small letters when the name has
+// any) and "MAIL.lck" where it always writes small ones, "mail.in" gives
+// "mail.lck", "import" gives "import.lck". An import file whose extension is
+// "lck" already keeps it and gets ".lck" appended, so that its lock is never
+// the file itself.
+std::string lockPathOf(std::string_view importPath, const formats::BbsProfile& profile);
 
-// Takes the lock of importFilePath: created new, never opened when it is
+struct ImportLock {
+  std::string path;      // as the report names it
+  std::string hostPath;  // the file this run created
+  bool held = false;
+};
+
+// Takes the lock of `importPath`: created new, never opened when it is
 // there; a lock of another program is waited for, looking once a second for
-// up to 60 seconds, and then ends the run by the failure rule with 5 naming
-// the lock. Any other failure to create it ends the run by the rule as well,
-// naming the import file, which cannot be written there either.
-void takeImportLock();
+// up to 60 seconds, and then fails with 5 naming the lock. Any other failure
+// to create it names the import file, which cannot be written there either.
+Failure takeImportLock(const std::string& importPath, const formats::BbsProfile& profile, ImportLock& lock);
 
 // Removes the lock when this run holds it. A lock that cannot be removed is
 // left for the BBS's one-hour rule; it changes nothing of the run's end.
-void releaseImportLock();
+void releaseImportLock(ImportLock& lock);
 
 }  // namespace dirserv

@@ -1,30 +1,39 @@
 #include "dirserv/index_file.h"
 
-#include "dirserv/failure.h"
-#include "dirserv/server.h"
 #include "host/dos_error.h"
 
 namespace dirserv {
 
-void openIndex(IndexFile& index) {
-  index.path = indexPath();
-  check(host::openFile(index.file, index.path, host::Access::kReadWrite), index.path);
+Failure openIndex(IndexFile& index, const std::string& path) {
+  index.path = path;
+  index.failure = Failure{};
+  // Compatibility: opened for reading and writing, as the server always has;
+  // the sysop's permissions are set for that.
+  if (Failure f = failureOf(host::openFile(index.file, path, host::Access::kReadWrite), path); f.failed()) return f;
   int64_t size = 0;
-  check(host::fileSize(index.file, size), index.path);
+  if (Failure f = failureOf(host::fileSize(index.file, size), path); f.failed()) return f;
   int64_t n = size / static_cast<int64_t>(formats::kIndexEntrySize);
   index.entries = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+  return Failure{};
 }
 
 formats::IndexEntry readIndexEntry(IndexFile& index, int32_t number) {
+  if (index.failure.failed()) return formats::IndexEntry{};
+  if (number < 0) {
+    index.failure = failureOf(host::kReadFault, index.path);
+    return formats::IndexEntry{};
+  }
   unsigned char bytes[formats::kIndexEntrySize];
   size_t got = 0;
-  if (number < 0) stopOnFailure(host::kReadFault, index.path);
-  check(host::readAt(index.file, int64_t{number} * int64_t{formats::kIndexEntrySize}, bytes, sizeof bytes, got),
-        index.path);
-  if (got != sizeof bytes) stopOnFailure(host::kReadFault, index.path);
+  int err = host::readAt(index.file, int64_t{number} * int64_t{formats::kIndexEntrySize}, bytes, sizeof bytes, got);
+  if (err == host::kOk && got != sizeof bytes) err = host::kReadFault;
+  if (err != host::kOk) {
+    index.failure = failureOf(err, index.path);
+    return formats::IndexEntry{};
+  }
   return formats::decodeIndexEntry(bytes);
 }
 
-void closeIndex(IndexFile& index) { check(host::closeFile(index.file), index.path); }
+Failure closeIndex(IndexFile& index) { return failureOf(host::closeFile(index.file), index.path); }
 
 }  // namespace dirserv

@@ -1,9 +1,14 @@
 #pragma once
 // wp_sys.ndx as the server reads it: opened for every search, entries read one
-// by one by number, closed again. Failures stop the run by the failure rule.
+// by one by number, closed again.
+//
+// A failed read is kept in the IndexFile, first one only, and every read after
+// it gives an empty entry without touching the file, so that a search runs
+// out its few steps and its caller finds the failure there afterwards.
 #include <cstdint>
 #include <string>
 
+#include "dirserv/failure.h"
 #include "formats/index_entry.h"
 #include "host/file.h"
 
@@ -13,10 +18,11 @@ struct IndexFile {
   host::File file;
   std::string path;     // as the report names it
   int32_t entries = 0;  // N: the file size divided by 10
+  Failure failure;      // the first failed read
 };
 
-void openIndex(IndexFile& index);
+Failure openIndex(IndexFile& index, const std::string& path);
 formats::IndexEntry readIndexEntry(IndexFile& index, int32_t number);
-void closeIndex(IndexFile& index);
+Failure closeIndex(IndexFile& index);
 
 }  // namespace dirserv

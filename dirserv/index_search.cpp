@@ -1,6 +1,6 @@
 #include "dirserv/index_search.h"
 
-#include "dirserv/server.h"
+#include "dirserv/index_runs.h"
 #include "formats/index_entry.h"
 
 namespace dirserv {
@@ -10,35 +10,92 @@ std::string_view entryPrefix(const formats::IndexEntry& entry, size_t length) {
   return text.substr(0, length);
 }
 
-void binarySearch(IndexFile& index, bool byPrefix, int32_t& lastProbe) {
-  ServerState& s = server();
-  s.keyFound = false;
-  lastProbe = -1;
-  int32_t lo = 0;
-  int32_t hi = index.entries - 1;
-  while (!s.keyFound && lo <= hi) {
+namespace {
+
+// The binary search over entries lo to hi. Returns false when it compared an
+// entry whose key sorts out of byte order: the index does not join there, and
+// the comparisons may have led it astray.
+bool searchBetween(IndexFile& index, std::string_view key, bool byPrefix, int32_t lo, int32_t hi, SearchStop& stop) {
+  stop = SearchStop{};
+  bool joined = true;
+  while (!stop.found && lo <= hi) {
     int32_t mid = static_cast<int32_t>((int64_t{lo} + int64_t{hi}) / 2);
-    s.currentEntry = readIndexEntry(index, mid);
-    lastProbe = mid;
-    std::string_view compared =
-        byPrefix ? entryPrefix(s.currentEntry, s.searchKey.size()) : formats::keyText(s.currentEntry);
-    int c = formats::compareTexts(s.searchKey, compared);
+    const formats::IndexEntry entry = readIndexEntry(index, mid);
+    stop.lastProbe = mid;
+    stop.entry = entry;
+    if (!formats::keepsRunsJoined(entry.key[0])) joined = false;
+    std::string_view compared = byPrefix ? entryPrefix(entry, key.size()) : formats::keyText(entry);
+    int c = formats::compareTexts(key, compared);
     if (c < 0) {
       hi = mid - 1;
     } else if (c > 0) {
       lo = mid + 1;
     } else {
-      s.keyFound = true;
+      stop.found = true;
     }
   }
+  return joined;
 }
 
-void exactSearch() {
-  IndexFile index;
-  openIndex(index);
-  int32_t lastProbe;
-  binarySearch(index, false, lastProbe);
-  closeIndex(index);
+// The search over the key's run only. A run without entries leaves the key
+// between its neighbours, so the search looks at those two.
+SearchStop searchRun(IndexFile& index, std::string_view key, bool byPrefix, const RunSpan& span) {
+  int32_t lo = span.first;
+  int32_t hi = span.last;
+  if (hi < lo) {
+    lo = span.first > 0 ? span.first - 1 : 0;
+    hi = span.first < index.entries ? span.first : index.entries - 1;
+  }
+  SearchStop stop;
+  searchBetween(index, key, byPrefix, lo, hi, stop);
+  return stop;
+}
+
+}  // namespace
+
+// Where every key keeps the runs joined, this is the plain binary search over
+// the whole index, entry for entry; where some do not, the search keeps to the
+// key's run, which ascends in any index.
+//
+// The before and after windows hang on the last probe, so for them the bounds
+// are learnt first, at one binary search per run. An exact search or a prefix
+// listing depends only on which entries match, so it tries the whole index
+// first at no extra read: as long as it meets no key out of byte order, each
+// of its comparisons agrees with the index's order and it finds what the run's
+// search finds, and the prefix walks reach the same matching entries.
+SearchStop binarySearch(IndexFile& index, std::string_view key, bool byPrefix, bool window) {
+  const int32_t n = index.entries;
+  SearchStop stop;
+  if (n == 0) return stop;
+  const int run = key.empty() ? formats::kNoRun : formats::runOfFirstByte(static_cast<unsigned char>(key[0]));
+  if (run == formats::kNoRun) {
+    searchBetween(index, key, byPrefix, 0, n - 1, stop);
+    return stop;
+  }
+  if (window) {
+    if (indexJoins(index)) {
+      searchBetween(index, key, byPrefix, 0, n - 1, stop);
+      return stop;
+    }
+    return searchRun(index, key, byPrefix, findRun(index, run));
+  }
+  // A key that sorts at its run's end (lower case, 0x80 and up) compares out
+  // of the index's order with every other key, so where its run ends in such
+  // keys the index does not join and the run is searched at once.
+  if (!formats::keepsRunsJoined(static_cast<unsigned char>(key[0]))) {
+    RunSpan span = findRun(index, run);
+    if (span.last >= span.first && !formats::keepsRunsJoined(readIndexEntry(index, span.last).key[0])) {
+      return searchRun(index, key, byPrefix, span);
+    }
+  }
+  if (!searchBetween(index, key, byPrefix, 0, n - 1, stop)) return searchRun(index, key, byPrefix, findRun(index, run));
+  return stop;
+}
+
+std::optional<formats::IndexEntry> exactSearch(IndexFile& index, std::string_view key) {
+  SearchStop stop = binarySearch(index, key, false, false);
+  if (!stop.found) return std::nullopt;
+  return stop.entry;
 }
 
 }  // namespace dirserv

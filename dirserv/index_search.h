@@ -1,26 +1,57 @@
 #pragma once
-// Searches of wp_sys.ndx by binary search, reading single entries.
+// Searches of wp_sys.ndx by binary search, reading single entries. A failed
+// read shows in index.failure afterwards (index_file.h); what the search
+// returns then means nothing.
 //
-// exactSearch: finds the entry whose key text equals searchKey; sets keyFound,
-// and currentEntry to that entry when found.
+// exactSearch: the entry whose key text equals `key`.
 //
-// rangeListing: for a key that carried a marker; compares entry prefixes with
-// searchKey and lists the prefix, before or after window around where the
-// search stopped, writing one listing line per entry. Sets keyFound.
+// listingWindow: for a key that carried a marker (range_listing.cpp);
+// compares entry prefixes with the key and gives the prefix, before or after
+// window of entries around where the search stopped.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "dirserv/index_file.h"
 
 namespace dirserv {
 
-void exactSearch();
-void rangeListing();
+std::optional<formats::IndexEntry> exactSearch(IndexFile& index, std::string_view key);
 
-// The binary search both use. With `byPrefix`, an entry's compared text is its
-// key text cut to the length of searchKey. Sets keyFound and currentEntry;
-// `lastProbe` is the entry compared last, or -1 when none was (empty index).
-void binarySearch(IndexFile& index, bool byPrefix, int32_t& lastProbe);
+// A key with a marker, cut as the reply cuts it: what is left before the
+// markers, and which window it asks for (neither: the prefix listing).
+struct RangeKey {
+  std::string key;
+  bool before = false;
+  bool after = false;
+};
+
+// Entries first to last, none when last < first.
+struct EntryWindow {
+  int32_t first = 0;
+  int32_t last = -1;
+};
+
+// The window to list, or none when the key's prefix matches no entry (a
+// before or after window is always found, empty in an empty index).
+std::optional<EntryWindow> listingWindow(IndexFile& index, const RangeKey& range);
+
+// Where the binary search both use stopped: whether it found the key, and
+// the entry compared last (-1 when none was: an empty index) with its number.
+struct SearchStop {
+  bool found = false;
+  int32_t lastProbe = -1;
+  formats::IndexEntry entry = {};
+};
+
+// The binary search. With `byPrefix`, an entry's compared text is its key
+// text cut to the length of `key`. Its bounds are the whole index where the
+// index's runs join, else the key's run alone (formats::keepsRunsJoined: with
+// a key out of byte order the index is ascending only run by run). With
+// `window` (a before or after listing, which hangs on the last probe) the
+// bounds are learnt before the search.
+SearchStop binarySearch(IndexFile& index, std::string_view key, bool byPrefix, bool window);
 
 // An entry's key text cut to at most `length` characters.
 std::string_view entryPrefix(const formats::IndexEntry& entry, size_t length);

@@ -1,8 +1,5 @@
 #include "dirserv/listing_line.h"
 
-#include "dirserv/import_file.h"
-#include "dirserv/server.h"
-#include "dirserv/wp_database.h"
 #include "formats/calendar.h"
 
 namespace dirserv {
@@ -27,12 +24,6 @@ std::string listingLineText(const formats::WpLayout& layout, const formats::WpRe
   line.append(" ").append(orQuestionMark(formats::wpName(layout, record)));
   line.append(" ").append(orQuestionMark(formats::wpQth(layout, record)));
   return line;
-}
-
-void writeListingLine() {
-  ServerState& s = server();
-  formats::WpRecord record = readWpRecord(s.currentEntry.recordNumber);
-  writeReplyLine(listingLineText(recordLayout().database, record, s.searchKey));
 }
 
 }  // namespace dirserv

@@ -6,6 +6,9 @@
 //
 // An empty name, zip or QTH shows as "?"; a record with an empty home BBS is
 // not shown, the line then being "*** " + searchKey + " not found.".
+//
+// Compatibility: the shape of an update line, which the BBSes' users and
+// their programs read back; the not-found texts likewise.
 #include <string>
 #include <string_view>
 
@@ -15,9 +18,5 @@ namespace dirserv {
 
 std::string listingLineText(const formats::WpLayout& layout, const formats::WpRecord& record,
                             std::string_view searchKey);
-
-// Reads the record that currentEntry names from wp.sys (opening and closing it)
-// and writes its listing line to the reply.
-void writeListingLine();
 
 }  // namespace dirserv

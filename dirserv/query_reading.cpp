@@ -2,21 +2,14 @@
 
 #include <string>
 
-#include "dirserv/failure.h"
-#include "dirserv/server.h"
-#include "host/text_file.h"
+#include "dirserv/field_search.h"
+#include "formats/ascii.h"
 
 namespace dirserv {
 namespace {
 
 bool isRouteLine(const std::string& line) {
   return line.size() >= 2 && (line[0] == 'R' || line[0] == 'r') && line[1] == ':';
-}
-
-void upperCase(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
 }
 
 // Cuts `text` before the first `c`; a text without it stays whole.
@@ -27,32 +20,31 @@ void cutBefore(std::string& text, char c) {
 
 }  // namespace
 
-void readQueryBody() {
-  ServerState& s = server();
-  const std::string& name = s.messageFile.file.path;
-  s.queryKeys.clear();
-  s.routeLine.clear();
+QueryBody readQueryBody(host::TextFile& message, Failure& failure) {
+  const std::string& name = message.file.path;
+  QueryBody body;
   std::string line;
   for (;;) {
     bool atEnd = false;
-    check(host::textAtEnd(s.messageFile, atEnd), name);
+    if ((failure = failureOf(host::textAtEnd(message, atEnd), name)).failed()) return body;
     if (atEnd) break;
-    check(host::readLine(s.messageFile, line), name);
-    if (isRouteLine(line)) s.routeLine = line;
+    if ((failure = failureOf(host::readLine(message, line), name)).failed()) return body;
+    if (isRouteLine(line)) body.routeLine = line;
     if (line == "/EX" || line.empty()) continue;
     size_t mark = line.find(" ?");
     if (mark != std::string::npos) line.erase(mark, 2);
-    if (line.size() > kMaxQueryKeyLength) continue;
-    if (s.queryKeys.size() == kMaxQueryKeys) continue;
-    upperCase(line);
-    s.queryKeys.push_back(line);
+    // A search by field may be longer than a callsign key; it counts among the 50.
+    if (line.size() > kMaxQueryKeyLength && !parseFieldSearch(line)) continue;
+    if (body.keys.size() == kMaxQueryKeys) continue;
+    formats::upperCaseAscii(line);
+    body.keys.push_back(line);
   }
-  check(host::closeText(s.messageFile), name);
+  failure = failureOf(host::closeText(message), name);
+  return body;
 }
 
-void takeSenderCallsign() {
-  ServerState& s = server();
-  std::string rest = s.headerLine;
+std::string senderCallsignOf(std::string_view headerLine) {
+  std::string rest(headerLine);
   size_t lt = rest.find('<');
   if (lt != std::string::npos) {
     rest.erase(0, lt + 2 < rest.size() ? lt + 2 : rest.size());
@@ -60,16 +52,12 @@ void takeSenderCallsign() {
     rest.erase(0, 1);
   }
   cutBefore(rest, ' ');
-  s.senderCallsign = rest;
+  return rest;
 }
 
-void takeSenderBbs() {
-  ServerState& s = server();
-  if (s.routeLine.empty()) {
-    s.senderBbs = s.bbsCallsign;
-    return;
-  }
-  std::string rest = s.routeLine;
+std::string senderBbsOf(std::string_view routeLine, std::string_view bbsCallsign) {
+  if (routeLine.empty()) return std::string(bbsCallsign);
+  std::string rest(routeLine);
   size_t at = rest.find("@:");
   rest.erase(0, at != std::string::npos ? at + 2 : 1);
   at = rest.find('@');
@@ -77,7 +65,7 @@ void takeSenderBbs() {
   size_t dot = rest.find('.');
   rest.erase(dot != std::string::npos ? dot : 0);
   cutBefore(rest, '-');
-  s.senderBbs = rest;
+  return rest;
 }
 
 }  // namespace dirserv

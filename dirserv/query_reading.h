@@ -1,24 +1,39 @@
 #pragma once
 // The query message: its body read into query keys, the last route line kept,
 // and from these the sender's callsign and the BBS the reply is addressed to.
-// Called by the reply composition in this order.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dirserv/failure.h"
+#include "host/text_file.h"
 
 namespace dirserv {
 
-// Reads the body of messageFile (open at its first body line) to its end into
-// queryKeys and routeLine, then closes the file. A key is a line of at most 7
-// characters once its first " ?" is removed, upper-cased; empty lines and the
-// line "/EX" are none. Keys after the 50th are ignored, but reading goes on so
-// that a later route line still counts.
-void readQueryBody();
+// Compatibility: the BBS's limits of a query, 50 keys of 7 characters.
+constexpr size_t kMaxQueryKeys = 50;
+constexpr size_t kMaxQueryKeyLength = 7;
 
-// senderCallsign from headerLine: the word behind "< " (or behind the line's
-// first character when it holds no "<").
-void takeSenderCallsign();
+struct QueryBody {
+  std::vector<std::string> keys;  // at most kMaxQueryKeys; searches by field among them
+  std::string routeLine;          // the last one, "" when none
+};
 
-// senderBbs from routeLine: the address behind "@:" (or behind its first
-// character), then behind any "@", cut before its first "." and any "-";
-// bbsCallsign when the body had no route line.
-void takeSenderBbs();
+// Reads the body of `message` (open at its first body line) to its end, then
+// closes the file. A key is a line of at most 7 characters once its first
+// " ?" is removed, upper-cased; a search by field (field_search.h) is a key of
+// any length; empty lines and the line "/EX" are none. Keys after the 50th
+// are ignored, but reading goes on so that a later route line still counts.
+QueryBody readQueryBody(host::TextFile& message, Failure& failure);
+
+// The sender's callsign in the header line: the word behind "< " (or behind
+// the line's first character when it holds no "<").
+std::string senderCallsignOf(std::string_view headerLine);
+
+// The BBS the reply goes to, from the last route line: the address behind
+// "@:" (or behind its first character), then behind any "@", cut before its
+// first "." and any "-"; `bbsCallsign` when the body had no route line.
+std::string senderBbsOf(std::string_view routeLine, std::string_view bbsCallsign);
 
 }  // namespace dirserv

@@ -1,68 +1,143 @@
 #include "dirserv/reply.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dirserv/field_search.h"
 #include "dirserv/import_file.h"
+#include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
 #include "dirserv/listing_line.h"
 #include "dirserv/modes.h"
 #include "dirserv/query_reading.h"
-#include "dirserv/server.h"
+#include "dirserv/search_answer.h"
+#include "dirserv/search_caps.h"
+#include "dirserv/short_text.h"
+#include "dirserv/version.h"
+#include "dirserv/wp_scan.h"
 
 namespace dirserv {
 namespace {
 
-constexpr const char* kIdentification = "DIRSERV 1.7 - WP server for the BBS";
-
-// Cuts searchKey before `marker` and tells whether it held one.
-bool cutAtMarker(char marker) {
-  std::string& key = server().searchKey;
+// Cuts `key` before `marker` and tells whether it held one.
+bool cutAtMarker(std::string& key, char marker) {
   size_t at = key.find(marker);
   if (at == std::string::npos) return false;
   key.erase(at);
   return true;
 }
 
-}  // namespace
-
-void answerKey(const std::string& key) {
-  ServerState& s = server();
-  s.listBefore = false;
-  s.listAfter = false;
-  s.searchKey = key;
-  if (key.find_first_of("*<>") == std::string::npos) {
-    exactSearch();
-    if (s.keyFound) {
-      writeListingLine();
-    } else {
-      writeReplyLine("*** " + s.searchKey + " not found.");
-    }
-    return;
-  }
-  // The markers are tried in this order, each on what the cuts before left:
-  // "<" or ">" behind a "*", or ">" behind a "<", is cut away unseen.
-  cutAtMarker('*');
-  s.listBefore = cutAtMarker('<');
-  s.listAfter = cutAtMarker('>');
-  rangeListing();
-  if (!s.keyFound) writeReplyLine("*** " + s.searchKey + "* not found.");
+// The markers are tried in this order, each on what the cuts before left:
+// "<" or ">" behind a "*", or ">" behind a "<", is cut away unseen.
+RangeKey rangeKeyOf(const std::string& key) {
+  RangeKey range;
+  range.key = key;
+  cutAtMarker(range.key, '*');
+  range.before = cutAtMarker(range.key, '<');
+  range.after = cutAtMarker(range.key, '>');
+  return range;
 }
 
-void composeReply() {
-  ServerState& s = server();
-  readQueryBody();
-  takeSenderCallsign();
-  takeSenderBbs();
+// The listing line of the record `entry` names.
+Failure addListingLine(WpFiles& wp, const formats::IndexEntry& entry, const std::string& key, std::string& reply) {
+  Failure failure;
+  formats::WpRecord record = readWpRecord(wp, entry.recordNumber, failure);
+  if (failure.failed()) return failure;
+  addReplyLine(reply, listingLineText(wp.layout->database, record, key));
+  return Failure{};
+}
+
+// The answer lines of every search by field among `keys`, at its key's place
+// (none for a callsign key), all from one pass over wp.sys. A message without
+// searches touches no file here.
+std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const std::vector<std::string>& keys,
+                                                                         const Config& config, WpFiles& wp,
+                                                                         Failure& failure) {
+  std::vector<std::optional<std::vector<std::string>>> answers(keys.size());
+  std::vector<FieldSearch> searches;
+  std::vector<size_t> places;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (std::optional<FieldSearch> search = parseFieldSearch(keys[i])) {
+      searches.push_back(*search);
+      places.push_back(i);
+    }
+  }
+  if (searches.empty()) return answers;
+  SearchCaps caps;
+  std::string capsPath = shortText(config.wpDirectory + kSearchCapsFile);
+  if ((failure = failureOf(readSearchCaps(capsPath, wp.profile->bareLfEndsLine, caps), capsPath)).failed()) {
+    return answers;
+  }
+  const formats::RecordLayout* layout = recordLayout(wp, failure);
+  if (failure.failed()) return answers;
+  std::vector<SearchHits> hits;
+  failure = failureOf(scanDatabase(wp.wpSys, layout->database, searches, searchKeep(caps), hits), wp.wpSys);
+  if (failure.failed()) return answers;
+  std::vector<std::vector<std::string>> lines = searchAnswerLines(searches, hits, caps, layout->database);
+  for (size_t k = 0; k < places.size(); ++k) answers[places[k]] = std::move(lines[k]);
+  return answers;
+}
+
+}  // namespace
+
+Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply) {
+  IndexFile index;
+  if (key.find_first_of("*<>") == std::string::npos) {
+    if (Failure f = openIndex(index, wp.index); f.failed()) return f;
+    std::optional<formats::IndexEntry> found = exactSearch(index, key);
+    if (index.failure.failed()) return index.failure;
+    if (Failure f = closeIndex(index); f.failed()) return f;
+    if (found) return addListingLine(wp, *found, key, reply);
+    // Compatibility: the not-found texts, which the users' programs look for.
+    addReplyLine(reply, "*** " + key + " not found.");
+    return Failure{};
+  }
+  const RangeKey range = rangeKeyOf(key);
+  if (Failure f = openIndex(index, wp.index); f.failed()) return f;
+  std::optional<EntryWindow> window = listingWindow(index, range);
+  if (index.failure.failed()) return index.failure;
+  if (window) {
+    for (int32_t i = window->first; i <= window->last; ++i) {
+      formats::IndexEntry entry = readIndexEntry(index, i);
+      if (index.failure.failed()) return index.failure;
+      if (Failure f = addListingLine(wp, entry, range.key, reply); f.failed()) return f;
+    }
+  }
+  if (Failure f = closeIndex(index); f.failed()) return f;
+  if (!window) addReplyLine(reply, "*** " + range.key + "* not found.");
+  return Failure{};
+}
+
+Failure answerQuery(host::TextFile& message, const std::string& headerLine, const Config& config, WpFiles& wp) {
+  Failure failure;
+  const QueryBody body = readQueryBody(message, failure);
+  if (failure.failed()) return failure;
+  const std::string senderCallsign = senderCallsignOf(headerLine);
+  const std::string senderBbs = senderBbsOf(body.routeLine, config.bbsCallsign);
 
   // The whole reply is made before the import file is touched: a search that
   // fails leaves no reply begun.
-  s.reply.clear();
-  writeReplyLine("SP " + s.senderCallsign + " @ " + s.senderBbs + " < " + s.bbsCallsign);
-  writeReplyLine("WP Reply");
-  writeReplyLine(kIdentification);
-  for (const std::string& key : s.queryKeys) answerKey(key);
-  writeReplyLine("[ From WP @ " + s.bbsCallsign + " ]");
-  writeReplyLine("");
-  writeReplyLine("/EX");
-  appendReply();
+  std::vector<std::optional<std::vector<std::string>>> searched =
+      answerFieldSearches(body.keys, config, wp, failure);
+  if (failure.failed()) return failure;
+  std::string reply;
+  // Compatibility: the reply's header lines and signature, which the BBS and
+  // the users' programs read.
+  addReplyLine(reply, "SP " + senderCallsign + " @ " + senderBbs + " < " + config.bbsCallsign);
+  addReplyLine(reply, "WP Reply");
+  addReplyLine(reply, kIdentification);
+  for (size_t i = 0; i < body.keys.size(); ++i) {
+    if (!searched[i]) {
+      if (Failure f = answerKey(body.keys[i], wp, reply); f.failed()) return f;
+      continue;
+    }
+    for (const std::string& line : *searched[i]) addReplyLine(reply, line);
+  }
+  addReplyLine(reply, "[ From WP @ " + config.bbsCallsign + " ]");
+  addReplyLine(reply, "");
+  addReplyLine(reply, "/EX");
+  return appendReply(config.importFilePath, reply, *wp.profile);
 }
 
 }  // namespace dirserv

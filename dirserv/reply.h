@@ -10,14 +10,17 @@
 //   <empty line>
 //   /EX
 //
-// composeReply() itself is declared in modes.h; this is the answer to one key.
+// answerQuery() itself is declared in modes.h; this is the answer to one key.
 #include <string>
+
+#include "dirserv/failure.h"
+#include "dirserv/wp_database.h"
 
 namespace dirserv {
 
-// Answers `key`: a plain callsign by exact search, a key with "*", "<" or ">"
-// by a prefix, before or after listing. Writes the listing lines, or the
-// not-found line.
-void answerKey(const std::string& key);
+// Answers `key` into `reply`: a plain callsign by exact search, a key with
+// "*", "<" or ">" by a prefix, before or after listing. Adds the listing
+// lines, or the not-found line.
+Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply);
 
 }  // namespace dirserv

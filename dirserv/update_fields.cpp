@@ -1,9 +1,10 @@
 #include "dirserv/update_fields.h"
 
 #include <cstring>
+#include <optional>
 
+#include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
-#include "dirserv/server.h"
 #include "dirserv/wp_database.h"
 #include "formats/endian.h"
 #include "formats/fixed_text.h"
@@ -12,27 +13,28 @@
 
 namespace dirserv {
 
-void putUpdateField(size_t offset, size_t width, std::string_view text) {
-  formats::putFieldText(server().updateRecord.bytes + offset, width, text);
+void putUpdateField(UpdateRun& run, size_t offset, size_t width, std::string_view text) {
+  formats::putFieldText(run.record.bytes + offset, width, text);
 }
 
-bool expandHomeBbs(std::string_view key) {
-  ServerState& s = server();
-  s.searchKey = key;
-  exactSearch();
-  if (!s.keyFound) return false;
-  formats::WpRecord record = readWpRecord(s.currentEntry.recordNumber);
-  const formats::RecordLayout& layout = recordLayout();
-  std::memcpy(s.updateRecord.bytes + layout.update.homeBbsOffset, formats::wpHomeBbsField(layout.database, record),
+bool expandHomeBbs(UpdateRun& run, std::string_view key) {
+  WpFiles& wp = *run.wp;
+  IndexFile index;
+  if ((run.failure = openIndex(index, wp.index)).failed()) return false;
+  std::optional<formats::IndexEntry> found = exactSearch(index, key);
+  if ((run.failure = index.failure).failed()) return false;
+  if ((run.failure = closeIndex(index)).failed()) return false;
+  if (!found) return false;
+  formats::WpRecord record = readWpRecord(wp, found->recordNumber, run.failure);
+  if (run.failure.failed()) return false;
+  std::memcpy(run.record.bytes + run.layout->homeBbsOffset, formats::wpHomeBbsField(wp.layout->database, record),
               formats::kUpdHomeBbsWidth);
   return true;
 }
 
-void putUpdateTypeAndTime(char type, int32_t updateTime) {
-  unsigned char* bytes = server().updateRecord.bytes;
-  const formats::UpdateLayout& layout = recordLayout().update;
-  bytes[layout.typeOffset] = static_cast<unsigned char>(type);
-  formats::encodeTime(bytes + layout.timeOffset, layout.timeWidth, updateTime);
+void putUpdateTypeAndTime(UpdateRun& run, char type, int32_t updateTime) {
+  run.record.bytes[run.layout->typeOffset] = static_cast<unsigned char>(type);
+  formats::encodeTime(run.record.bytes + run.layout->timeOffset, run.layout->timeWidth, updateTime);
 }
 
 }  // namespace dirserv

@@ -1,26 +1,31 @@
 #pragma once
-// Filling the one record buffer of the update intakes, field by field. Bytes a
-// field's text does not reach keep what earlier lines of the run left there.
+// Filling the record buffer of an update intake (update_file.h), field by
+// field. Bytes a field's text does not reach keep what earlier lines of the
+// message left there.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "dirserv/update_file.h"
 
 namespace dirserv {
 
 // What a name, zip or QTH of "?" (unknown) is stored as: one NUL character,
 // then the field's terminating NUL, so the field reads as empty text.
+// Compatibility: as the BBS has always stored an unknown field.
 constexpr std::string_view kUnknownText{"\0", 1};
 
 // Writes text to the field at `offset`: a NUL follows it only when it is
 // shorter than `width`; the bytes after that NUL are not touched.
 // REQUIRES: text.size() <= width
-void putUpdateField(size_t offset, size_t width, std::string_view text);
+void putUpdateField(UpdateRun& run, size_t offset, size_t width, std::string_view text);
 
 // Looks `key` up in the index unchanged and, when found, copies all 41 bytes
 // of the homeBbs field of the WpRecord it names over the buffer's homeBbs,
-// terminator and what follows it included. Returns whether it was found.
-bool expandHomeBbs(std::string_view key);
+// terminator and what follows it included. Returns whether it was found; false
+// also on a failure, which goes into run.failure.
+bool expandHomeBbs(UpdateRun& run, std::string_view key);
 
-void putUpdateTypeAndTime(char type, int32_t updateTime);
+void putUpdateTypeAndTime(UpdateRun& run, char type, int32_t updateTime);
 
 }  // namespace dirserv

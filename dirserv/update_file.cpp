@@ -3,65 +3,66 @@
 #include <cstdint>
 #include <string>
 
-#include "dirserv/failure.h"
-#include "dirserv/server.h"
-#include "dirserv/wp_database.h"
-#include "formats/update_record.h"
+#include "dirserv/output_file.h"
 #include "host/dos_error.h"
-#include "host/file.h"
-#include "host/text_file.h"
 
 namespace dirserv {
 namespace {
 
-// fbb.wp follows the layout of wp.sys.
-int64_t recordSize() { return static_cast<int64_t>(recordLayout().update.recordSize); }
+// Reads the next body line of `message` into `line`; false when the message
+// has no more lines or on a failure.
+bool readUpdateLine(host::TextFile& message, std::string& line, Failure& failure) {
+  bool atEnd = false;
+  if ((failure = failureOf(host::textAtEnd(message, atEnd), message.file.path)).failed()) return false;
+  if (atEnd) return false;
+  failure = failureOf(host::readLine(message, line), message.file.path);
+  return !failure.failed();
+}
 
 }  // namespace
 
-void openUpdateFile() {
-  ServerState& s = server();
-  const formats::UpdateLayout& layout = recordLayout().update;  // before fbb.wp opens: it may read wp.sys
-  std::string path = updateFilePath();
-  int opened = host::openFile(s.updateFile, path, host::Access::kReadWrite);
-  if (opened == host::kFileNotFound) check(host::createFile(s.updateFile, path), path);
+Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
+  run.wp = &wp;
+  Failure failure;
+  const formats::RecordLayout* layout = recordLayout(wp, failure);  // before fbb.wp opens: it may read wp.sys
+  if (failure.failed()) return failure;
+  run.layout = &layout->update;
+  const std::string& path = wp.updates;
+  if (Failure f = failureOf(openOutputFile(run.file, path).createError, path); f.failed()) return f;
   // Any other open failure shows here: the size of a file that is not open.
   int64_t size = 0;
-  check(host::fileSize(s.updateFile, size), path);
-  s.recordPosition = size / recordSize();
-  // The two bytes after updateTime are zero in every record; no line writes them.
-  s.updateRecord.bytes[layout.zerosOffset] = 0;
-  s.updateRecord.bytes[layout.zerosOffset + 1] = 0;
+  if (Failure f = failureOf(host::fileSize(run.file, size), path); f.failed()) return f;
+  run.recordPosition = size / static_cast<int64_t>(run.layout->recordSize);
+  return Failure{};
 }
 
-bool readUpdateLine(std::string& line) {
-  host::TextFile& message = server().messageFile;
-  bool atEnd = false;
-  check(host::textAtEnd(message, atEnd), message.file.path);
-  if (atEnd) return false;
-  check(host::readLine(message, line), message.file.path);
-  return true;
-}
-
-void writeUpdateRecord() {
-  ServerState& s = server();
-  const int64_t at = s.recordPosition * recordSize();
-  int err = host::writeAt(s.updateFile, at, s.updateRecord.bytes, static_cast<size_t>(recordSize()));
+void writeUpdateRecord(UpdateRun& run) {
+  const int64_t size = static_cast<int64_t>(run.layout->recordSize);
+  const int64_t at = run.recordPosition * size;
+  int err = host::writeAt(run.file, at, run.record.bytes, static_cast<size_t>(size));
   if (err != host::kOk) {
     // A part of the record may have reached the file, and the BBS may read it
     // before another run overwrites it: leave only whole records. The record
     // position never goes below where this run began, so nothing of the BBS's
     // own records is cut.
-    host::truncateFile(s.updateFile, at);
-    stopOnFailure(err, updateFilePath());
+    host::truncateFile(run.file, at);
+    run.failure = failureOf(err, run.wp->updates);
+    return;
   }
-  ++s.recordPosition;
+  ++run.recordPosition;
 }
 
-void closeUpdateFiles() {
-  ServerState& s = server();
-  check(host::closeFile(s.updateFile), updateFilePath());
-  check(host::closeText(s.messageFile), s.messageFile.file.path);
+Failure takeInUpdateLines(host::TextFile& message, WpFiles& wp, LineIntake takeInLine) {
+  UpdateRun run;
+  if (Failure f = openUpdateFile(run, wp); f.failed()) return f;
+  std::string line;
+  while (readUpdateLine(message, line, run.failure)) {
+    takeInLine(line, run);
+    if (run.failure.failed()) return run.failure;
+  }
+  if (run.failure.failed()) return run.failure;
+  if (Failure f = failureOf(host::closeFile(run.file), wp.updates); f.failed()) return f;
+  return failureOf(host::closeText(message), message.file.path);
 }
 
 }  // namespace dirserv

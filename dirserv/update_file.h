@@ -5,27 +5,51 @@
 //
 // The record position is wider than 16 bits on purpose: the file grows past
 // 32,767 records like any other size, and each record lies at position x size.
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "dirserv/failure.h"
+#include "dirserv/wp_database.h"
+#include "formats/update_record.h"
+#include "host/file.h"
+#include "host/text_file.h"
 
 namespace dirserv {
 
-// Decides the run's record layout, then opens fbb.wp in wpDirectory for
-// reading and writing, creating it when it is missing (open result 2), and
-// sets the record position to the number of whole records in it (a partial
-// record at the end is overwritten). Any other open failure is not reported
-// itself: the file stays unopened and taking its size stops the run with 103.
-// Sets the two zero bytes after updateTime in the record buffer.
-void openUpdateFile();
+// One message's intake: fbb.wp open at its record position, and the record
+// buffer the lines fill.
+struct UpdateRun {
+  WpFiles* wp = nullptr;
+  const formats::UpdateLayout* layout = nullptr;
+  host::File file;
+  int64_t recordPosition = 0;
+  // Compatibility: one buffer for every line of the message, all zero at its
+  // start: a line fills only the fields it reaches, and the bytes behind a
+  // field's NUL keep what earlier lines left there, as the BBS has always
+  // received them.
+  formats::WpUpdateRecord record;
+  Failure failure;  // the first failure; the intake stops at it
+};
 
-// Reads the next body line of messageFile into `line`; false when the
-// message has no more lines.
-bool readUpdateLine(std::string& line);
+// Takes in one body line; a failure goes into run.failure.
+using LineIntake = void (*)(std::string_view line, UpdateRun& run);
+
+// The intake of a message whose file is open at its first body line: decides
+// the run's record layout, opens fbb.wp (below), hands every body line to
+// `takeInLine` in turn, then closes fbb.wp and the message.
+Failure takeInUpdateLines(host::TextFile& message, WpFiles& wp, LineIntake takeInLine);
+
+// Decides the run's record layout, then opens fbb.wp for reading and writing,
+// creating it when it is missing (open result 2), and sets the record
+// position to the number of whole records in it (a partial record at the end
+// is overwritten). Any other open failure is not reported itself: the file
+// stays unopened and taking its size fails with 103.
+Failure openUpdateFile(UpdateRun& run, WpFiles& wp);
 
 // Writes the record buffer at the record position and advances it by one. A
-// failed write cuts the file back to the record position before the run stops.
-void writeUpdateRecord();
-
-// Closes the update file, then messageFile.
-void closeUpdateFiles();
+// failed write cuts the file back to the record position and goes into
+// run.failure.
+void writeUpdateRecord(UpdateRun& run);
 
 }  // namespace dirserv

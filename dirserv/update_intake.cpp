@@ -8,6 +8,8 @@
 // all the same. Fields go into the record buffer as the steps reach them, so a
 // line skipped halfway leaves its first pieces behind the terminators of the
 // next records.
+// Compatibility: the cutting by positions, with its shifted pieces, is how the
+// BBSes' users have always had their update lines read.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@
 #include "dirserv/update_fields.h"
 #include "dirserv/update_file.h"
 #include "dirserv/update_text.h"
-#include "dirserv/wp_database.h"
+#include "formats/ascii.h"
 #include "formats/calendar.h"
 #include "formats/update_record.h"
 
@@ -27,6 +29,8 @@ using namespace formats;
 
 // The home BBS is looked up when it is a bare callsign short enough to be
 // tried; seven characters are tried though no six-character key matches them.
+// Compatibility: 7 here and 6 in the AUTO-UPDATE intake, each as it always
+// was; a seven-character one is looked up (and its index probes made) in vain.
 constexpr size_t kMaxExpandedLength = 7;
 
 bool startsAnUpdateLine(std::string_view line) {
@@ -34,8 +38,8 @@ bool startsAnUpdateLine(std::string_view line) {
   return two == "On" || two == "ON" || two == "on";
 }
 
-void takeInUpdateLine(std::string_view line) {
-  const UpdateLayout& layout = dirserv::recordLayout().update;
+void takeInUpdateLine(std::string_view line, UpdateRun& run) {
+  const UpdateLayout& layout = *run.layout;
   if (!startsAnUpdateLine(line)) return;
   std::string_view rest = removeFirst(line, 3);
   std::string_view date = firstChars(rest, 6);
@@ -44,7 +48,7 @@ void takeInUpdateLine(std::string_view line) {
   int p = positionOf(rest, "/");
   std::string_view callsign = firstChars(rest, p - 1);
   if (callsign.size() > kUpdCallsignWidth) return;
-  putUpdateField(layout.callsignOffset, kUpdCallsignWidth, callsign);
+  putUpdateField(run, layout.callsignOffset, kUpdCallsignWidth, callsign);
   rest = removeFirst(rest, p);
   if (rest.empty()) return;  // no type character
   char type = rest[0];
@@ -53,44 +57,40 @@ void takeInUpdateLine(std::string_view line) {
   p = positionOf(rest, " ");
   std::string_view homeBbs = firstChars(rest, p - 1);
   if (homeBbs.size() > kUpdHomeBbsWidth) return;
-  putUpdateField(layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
+  putUpdateField(run, layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
   rest = removeFirst(rest, p + 4);  // the blank, "zip " as a rule
   if (homeBbs.find('.') == std::string_view::npos && homeBbs.size() <= kMaxExpandedLength) {
-    expandHomeBbs(homeBbs);  // not found: the text as written stays
+    expandHomeBbs(run, homeBbs);  // not found: the text as written stays
+    if (run.failure.failed()) return;
   }
 
   p = positionOf(rest, " ");
   std::string_view zip = firstChars(rest, p - 1);
   if (zip == "?") zip = kUnknownText;
   if (zip.size() > kUpdZipWidth) return;
-  putUpdateField(layout.zipOffset, kUpdZipWidth, zip);
+  putUpdateField(run, layout.zipOffset, kUpdZipWidth, zip);
   rest = removeFirst(rest, p);
 
   p = positionOf(rest, " ");
   std::string_view name = firstChars(rest, p - 1);
   if (name == "?") name = kUnknownText;
   if (name.size() > kUpdNameWidth) return;
-  putUpdateField(layout.nameOffset, kUpdNameWidth, name);
+  putUpdateField(run, layout.nameOffset, kUpdNameWidth, name);
   rest = removeFirst(rest, p);
 
   std::string_view qth = rest;
   if (!qth.empty() && qth[0] == '?') qth = kUnknownText;
   qth = firstChars(qth, static_cast<int>(kUpdQthWidth));
-  putUpdateField(layout.qthOffset, kUpdQthWidth, qth);
+  putUpdateField(run, layout.qthOffset, kUpdQthWidth, qth);
 
   std::optional<int32_t> updateTime = dateTextToSeconds(date);
   if (!updateTime) return;  // a date no time value stands for
-  putUpdateTypeAndTime(type, *updateTime);
-  writeUpdateRecord();
+  putUpdateTypeAndTime(run, type, *updateTime);
+  writeUpdateRecord(run);
 }
 
 }  // namespace
 
-void takeInUpdates() {
-  openUpdateFile();
-  std::string line;
-  while (readUpdateLine(line)) takeInUpdateLine(line);
-  closeUpdateFiles();
-}
+Failure takeInUpdates(host::TextFile& message, WpFiles& wp) { return takeInUpdateLines(message, wp, takeInUpdateLine); }
 
 }  // namespace dirserv

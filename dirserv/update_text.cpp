@@ -20,12 +20,4 @@ int positionOf(std::string_view text, std::string_view what) {
 
 std::string_view cutBefore(std::string_view text, char c) { return text.substr(0, text.find(c)); }
 
-std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return out;
-}
-
 }  // namespace dirserv

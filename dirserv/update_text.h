@@ -2,7 +2,6 @@
 // The text steps both update intakes cut a line with. Positions count from 1,
 // and 0 stands for "not there", so a missing separator turns into an empty
 // piece and a short cut instead of a special case.
-#include <string>
 #include <string_view>
 
 namespace dirserv {
@@ -16,7 +15,5 @@ std::string_view removeFirst(std::string_view text, int k);
 int positionOf(std::string_view text, std::string_view what);
 // The text cut before the first `c`; the whole text when it holds none.
 std::string_view cutBefore(std::string_view text, char c);
-// Only the bytes "a" to "z" change.
-std::string upperCased(std::string_view text);
 
 }  // namespace dirserv

@@ -11,6 +11,7 @@ namespace formats {
 
 // The date text of the day that holds second t. The year is written modulo 100
 // (2000-01-01 gives 000101); times before 1970 count back on the same calendar.
+// Compatibility: the listing line and fbb.wp readers expect yymmdd, year mod 100.
 std::string secondsToDateText(int64_t t);
 
 // The time value of 00:00:00 on the date, or none. Year counts 72 to 99 are
@@ -18,6 +19,8 @@ std::string secondsToDateText(int64_t t);
 // a year count 00 to 37 is 2000 to 2037; anything else below 72 has no value.
 // Month and day are not checked: day 0 is the last day of the month before, a
 // day past the month's end runs on, a month of 13 or more acts as December.
+// Compatibility: update lines of old stations still give two-digit years; the
+// unchecked month and day are how the BBS itself reads them.
 std::optional<int32_t> dateTextToSeconds(std::string_view text);
 
 }  // namespace formats

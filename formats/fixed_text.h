@@ -8,6 +8,7 @@
 
 namespace formats {
 
+// Compatibility: the BBS leaves older text behind the NUL; only up to it counts.
 inline std::string_view fieldText(const unsigned char* field, size_t width) {
   const void* nul = std::memchr(field, 0, width);
   size_t n = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - field) : width;

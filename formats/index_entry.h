@@ -14,6 +14,7 @@
 
 namespace formats {
 
+// Compatibility: the index is read by every server built to this layout.
 constexpr size_t kIndexEntrySize = 10;
 constexpr size_t kKeySize = 6;
 
@@ -22,8 +23,28 @@ struct IndexEntry {
   int32_t recordNumber;
 };
 
-// The key of a callsign field: its first six bytes, cut at the first NUL and
-// filled with zeros from there.
+// The 27 runs of the index, in file order: run 0 takes the first bytes 0x00 to
+// 0x39 and 0x80 to 0xFF (at most '9' as a signed byte), runs 1 to 26 the
+// letters 'A' to 'Z' with their lower-case ones. Other first bytes have none.
+// Compatibility: indexes on disk keep this run order, and the server searches
+// lower-case and high-byte keys run by run because older builders put them so.
+constexpr int kRunCount = 27;
+constexpr int kNoRun = -1;
+
+inline int runOfFirstByte(unsigned char firstByte) {
+  if (firstByte <= 0x39 || firstByte >= 0x80) return 0;
+  if (firstByte >= 'a' && firstByte <= 'z') firstByte = static_cast<unsigned char>(firstByte - ('a' - 'A'));
+  if (firstByte >= 'A' && firstByte <= 'Z') return firstByte - 'A' + 1;
+  return kNoRun;
+}
+
+// Keys of these first bytes sort in byte order where their run puts them, so
+// an index of only such keys is one ascending sequence. The others (0x80 and
+// up, lower-case letters) sort at the end of their run instead.
+inline bool keepsRunsJoined(unsigned char firstByte) {
+  return firstByte <= 0x39 || (firstByte >= 'A' && firstByte <= 'Z');
+}
+
 // The key of a callsign field as a number: byte i of the key in bits 8i to
 // 8i + 7. Works on the six bytes at once, without a branch per byte: the
 // builder makes a key for every record of the database.
@@ -68,6 +89,7 @@ inline IndexEntry decodeIndexEntry(const unsigned char* in) {
   return e;
 }
 
+// Compatibility: the index is sorted in this order, unsigned bytes.
 // Text order of the server's searches: unsigned bytes, a text that is the
 // beginning of a longer one sorts first. <0, 0 or >0.
 inline int compareTexts(std::string_view a, std::string_view b) {

@@ -37,7 +37,9 @@ struct WpLayout {
 struct UpdateLayout {
   size_t recordSize;
   size_t timeWidth;   // bytes of updateTime: 4 or 8
-  size_t zerosOffset;  // two bytes, zero in every record
+  // The BBS's 16-bit word: 1 in the records it makes from a WP Update, 0 in
+  // those it learns from a route line. The server writes 0.
+  size_t zerosOffset;
   size_t timeOffset, typeOffset, callsignOffset, homeBbsOffset, zipOffset, nameOffset, qthOffset;
 };
 
@@ -49,6 +51,8 @@ struct RecordLayout {
   UpdateLayout update;
 };
 
+// Compatibility: the BBS writes and reads these offsets; wp.sys and fbb.wp on
+// every station stay in them.
 inline constexpr RecordLayout kLayout194 = {
     194,
     {194, 4, 0, 7, 24, 32, 114, 132, 28, 73, 123, 163},
@@ -70,58 +74,6 @@ const RecordLayout& layoutOfTimeWidth(size_t timeWidth);
 // The layout of a name (194 or 202); null for any other.
 const RecordLayout* layoutNamed(int name);
 
-// How many of the first records of wp.sys the choice looks at.
-constexpr size_t kLayoutSampleRecords = 64;
-// Bytes from the start of wp.sys enough for the choice at either width.
-constexpr size_t kLayoutSampleBytes = kLayoutSampleRecords * kMaxWpRecordSize;
-
-// Whether a callsign field looks like one: its text (up to the first NUL) is
-// 3 to 7 printable bytes with no blank. What follows the NUL does not count.
-bool looksLikeCallsign(const unsigned char* field);
-
-// Whether a file of records, of which `head` holds the first `size` bytes,
-// fits records of `recordSize` bytes with a callsign field at
-// `callsignOffset`: at least 90 % of its first whole records (up to 64) have
-// one that looks like a callsign. No whole record: no fit.
-bool recordsFit(const unsigned char* head, size_t size, size_t recordSize, size_t callsignOffset);
-inline bool databaseFits(const unsigned char* head, size_t size, const WpLayout& layout) {
-  return recordsFit(head, size, layout.recordSize, layout.callsignOffset);
-}
-
-// What told a file's layout, for the tools that show it.
-enum class LayoutReason {
-  kFits,         // its records fit this layout only
-  kWholeRecords, // they fit both or neither; the file is whole records of this one only
-  kTimes,        // they fit both or neither; read at 64-bit width their times are no times
-  kOwnBoth,      // they fit both and nothing else tells: this machine's own
-  kOwnNeither,   // they fit neither and nothing else tells: this machine's own
-  kOwnEmpty,     // no whole record: this machine's own
-};
-struct LayoutChoice {
-  const RecordLayout* layout;
-  LayoutReason reason;
-};
-
-// The layout of a file of `fileSize` bytes (-1: not known) that begins with
-// `head` (its first `size` bytes; up to kLayoutSampleBytes of them are looked
-// at), wp.sys or, with `updates`, fbb.wp:
-//  - the one layout its first records fit;
-//  - when they fit both (a small file does whenever its first record or two
-//    do: two 194-byte records read at 202 bytes show record 0 alone) or
-//    neither (a file of many odd or empty callsigns): the one layout the file
-//    is a whole number of records of, its size known or all of it seen
-//    (`size` under kLayoutSampleBytes, which every reader takes in one
-//    piece); else, all of it seen, 194/108 when, read at the 64-bit width, a
-//    record's time has a non-zero upper half (a BBS's times lie before 2106;
-//    a 194-byte file read so puts other bytes there);
-//  - else the layout of `ownTimeWidth`.
-LayoutChoice chooseLayoutOf(const unsigned char* head, size_t size, int64_t fileSize, size_t ownTimeWidth,
-                            bool updates);
-
-// The layout of the wp.sys that begins with `head`, as chooseLayoutOf tells
-// it. Without `fromDatabase` (a host whose BBS has one layout only) the layout
-// of `ownTimeWidth`, whatever the records hold.
-const RecordLayout& chooseLayout(const unsigned char* head, size_t size, int64_t fileSize, size_t ownTimeWidth,
-                                 bool fromDatabase = true);
+// Which layout a directory's files are in: formats/layout_choice.h.
 
 }  // namespace formats

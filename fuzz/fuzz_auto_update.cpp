@@ -12,7 +12,6 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  wpfuzz::InWorkFolder here;
   wpfuzz::takeInMessage(data, size, "WP AUTO-UPDATE", [](const std::string& record) {
     const formats::UpdateLayout& l = formats::kLayout194.update;
     wpfuzz::require(record[l.typeOffset] == 'U', "an AUTO-UPDATE record not of type U");
@@ -20,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string call = record.substr(l.callsignOffset, formats::kUpdCallsignWidth);
     call = call.substr(0, call.find('\0'));
     wpfuzz::require(call.size() >= 4, "an AUTO-UPDATE callsign of fewer than 4 characters");
-    for (char c : call) wpfuzz::require(c >= '0' && c <= 'Z', "an AUTO-UPDATE callsign holding " + call);
+    for (char c : call) {
+      if (c < '0' || c > 'Z') wpfuzz::require(false, "an AUTO-UPDATE callsign holding " + call);
+    }
   });
   return 0;
 }

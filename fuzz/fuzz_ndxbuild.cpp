@@ -1,17 +1,19 @@
 // A wp.sys of any bytes through the index builder, read in the layout its
-// first records tell: the run completes (status 1), the index holds one entry per distinct key of the whole records, run by
+// records tell: the run completes (status 1), the index holds one entry per distinct key of the whole records, run by
 // run in strictly ascending order with no key twice, each naming a record
 // that gives its key, chosen as the rules say; nothing else stays behind.
+// Under a fault the build gives the same index, or ends fatally and keeps
+// the old one.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "formats/record_layout.h"
+#include "formats/layout_choice.h"
 #include "fuzz/fuzz_support.h"
-#include "host/wp_layout.h"
+#include "formats/bbs_profile.h"
+#include "host/memory/memory_host.h"
 #include "tests/ndxbuild_expect.h"
 
 namespace {
@@ -19,10 +21,10 @@ namespace {
 void checkIndex(const std::string& db, const std::string& index) {
   using wpfuzz::require;
   // The layout the builder tells from the records, as the host has it.
-  host::WpTimeWidth width = host::wpTimeWidth();
-  const size_t size = formats::chooseLayout(reinterpret_cast<const unsigned char*>(db.data()), db.size(),
-                                            static_cast<int64_t>(db.size()), width.own, width.fromDatabase)
-                          .database.recordSize;
+  const formats::BbsProfile& bbs = formats::ownBbsProfile();
+  const size_t size = formats::chooseLayoutOfBytes(reinterpret_cast<const unsigned char*>(db.data()), db.size(), -1,
+                                                   bbs.ownTimeWidth, bbs.layoutFromDatabase)
+                          .layout->database.recordSize;
   require(index.size() % 10 == 0, "an index of part of an entry");
   std::set<std::string> keys;
   int lastRun = 0;
@@ -48,26 +50,50 @@ void checkIndex(const std::string& db, const std::string& index) {
   require(index == ndxexpect::expectedIndex(db, size), "the index is not the one the rules give");
 }
 
+// The builder's folder after a run: only wp.sys and the index may be there.
+void checkNothingLeft(const std::string& db, const std::string& why) {
+  using wpfuzz::require;
+  require(host::memory::folderEntries("wp") == std::vector<std::string>{"wp.sys", "wp_sys.ndx"},
+          "a file left behind in the WP folder" + why);
+  require(wpfuzz::readFile("wp/wp.sys") == db, "the builder changed wp.sys" + why);
+}
+
+const std::string kOldIndex("Q1OLD\0\0\0\0\0", 10);
+
+void layOut(const std::string& db) {
+  host::memory::reset();
+  host::memory::makeFolders("/bbs/wp");
+  host::memory::changeFolder("/bbs");
+  wpfuzz::writeFile("wp/wp.sys", db);
+  wpfuzz::writeFile("wp/wp_sys.ndx", kOldIndex);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  wpfuzz::InWorkFolder here;
   using namespace wpfuzz;
-  static const bool laidOut = [] {
-    workFolder();
-    std::filesystem::create_directories("wp");
-    writeFile("wp/wp_sys.ndx", "");
-    return true;
-  }();
-  (void)laidOut;
+  const FaultPlan plan = takeFaultPlan(data, size);
   const std::string db(reinterpret_cast<const char*>(data), size);
-  writeFile("wp/wp.sys", db);
+  layOut(db);
   int status = runBuilder("wp");
   require(status == 1, "the builder ended with status " + std::to_string(status));
-  checkIndex(db, readFile("wp/wp_sys.ndx"));
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator("wp")) left.push_back(e.path().filename().string());
-  require(left.size() == 2, "a file left behind in the WP folder");
-  require(readFile("wp/wp.sys") == db, "the builder changed wp.sys");
+  const std::string index = readFile("wp/wp_sys.ndx");
+  checkIndex(db, index);
+  checkNothingLeft(db, "");
+  if (plan.operation == 0) return 0;
+
+  // Under the fault: the same index, or a fatal end that keeps the old one.
+  layOut(db);
+  status = runBuilder("wp", plan);
+  const std::string fault = describeFault(plan);
+  const std::string now = readFile("wp/wp_sys.ndx");
+  if (status == 1) {
+    require(now == index, "a build that met a fault completed with another index" + fault);
+  } else {
+    require(faultTaken(plan), "a fault never met ended the build with " + std::to_string(status) + fault);
+    require(status == 0 || status == 255, "the builder ended with status " + std::to_string(status) + fault);
+    require(now == kOldIndex, "a failed build did not keep the old index" + fault);
+  }
+  checkNothingLeft(db, fault);
   return 0;
 }

@@ -1,16 +1,14 @@
 // A WP UPDATE message of any bytes (its header line and body) taken in against
 // a small, sound database and index: the run always ends normally, fbb.wp
 // grows by whole records only behind its earlier records, left as they were,
-// and no other file changes.
+// and no other file changes. Under a fault the run ends as checkFaulted says.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzz_intake.h"
-#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  wpfuzz::InWorkFolder here;
   wpfuzz::takeInMessage(data, size, "WP UPDATE", [](const std::string&) {});
   return 0;
 }

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs every fuzz_* harness of a build folder for the given time each:
-#   sh fuzz/run.sh <build folder> [seconds, default 60]
+#   sh fuzz/run.sh <build folder> [seconds, default 60] [workers, default 1]
+# With more than one worker, each harness runs in libFuzzer's fork mode, that
+# many processes side by side sharing one corpus (make fuzz-long: all cores).
 # Each starts from its committed seeds (fuzz/corpus/<harness>/) and a working
 # corpus of its own in <build folder>/fuzz-corpus/<harness>/, which later runs
 # go on from. A finding (a failed check, a sanitizer report, a crash, a leak,
@@ -10,11 +12,14 @@
 # Reproduce a finding with: <build folder>/fuzz_<what> <finding file>
 set -u
 if [ $# -lt 1 ]; then
-  echo "usage: sh fuzz/run.sh <build folder> [seconds]" >&2
+  echo "usage: sh fuzz/run.sh <build folder> [seconds] [workers]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd) || exit 2
 seconds=${2:-60}
+workers=${3:-1}
+parallel=""
+[ "$workers" -gt 1 ] && parallel="-fork=$workers"
 here=$(cd "$(dirname "$0")" && pwd)
 
 harnesses=$(ls "$build"/fuzz_* 2>/dev/null)
@@ -30,7 +35,7 @@ mkdir -p "$TMPDIR" "$build/fuzz-logs"
 
 failed=0
 passed=0
-printf '%-18s %12s %8s  %s\n' harness executions corpus outcome
+printf '%-18s %12s %14s %8s  %s\n' harness executions 'exec/s/worker' corpus outcome
 for exe in $harnesses; do
   name=$(basename "$exe")
   corpus="$build/fuzz-corpus/$name"
@@ -46,20 +51,30 @@ for exe in $harnesses; do
   [ -f "$here/dicts/$name.dict" ] && dict="-dict=$here/dicts/$name.dict"
   # Standard output is closed: the index builder's progress lines would fill
   # the log. The server's failure reports and every finding go to stderr.
+  started=$(date +%s)
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$maxLen" \
-    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" $dict \
+    -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" $parallel $dict \
     "$corpus" "$here/corpus/$name" >"$log" 2>&1
   status=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  took=$(( $(date +%s) - started ))
+  [ "$took" -gt 0 ] || took=1
+  if [ -n "$parallel" ]; then
+    # Fork mode reports the executions of all its workers as "#<n>: ...".
+    runs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' "$log" | tail -n 1)
+  else
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  fi
+  rate="?"
+  [ -n "$runs" ] && rate=$(( runs / took / workers ))
   size=$(ls "$corpus" | wc -l | tr -d ' ')
   found=$(ls "$findings" | wc -l | tr -d ' ')
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=$((failed + 1))
-    printf '%-18s %12s %8s  FINDING (exit %s): %s\n' "$name" "${runs:-?}" "$size" "$status" "$findings"
+    printf '%-18s %12s %14s %8s  FINDING (exit %s): %s\n' "$name" "${runs:-?}" "$rate" "$size" "$status" "$findings"
     grep -E 'wpfuzz:|ERROR|SUMMARY|runtime error|==[0-9]+==' "$log" | head -n 20
   else
     passed=$((passed + 1))
-    printf '%-18s %12s %8s  nothing found\n' "$name" "${runs:-?}" "$size"
+    printf '%-18s %12s %14s %8s  nothing found\n' "$name" "${runs:-?}" "$rate" "$size"
   fi
 done
 echo "fuzz: $passed passed, $failed failed"

@@ -9,13 +9,6 @@ namespace {
 ExitHook exitHook = nullptr;
 }  // namespace
 
-void consoleOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-void consoleErr(std::string_view text) {
-  std::fflush(stdout);  // keep the order of the two streams when they share a terminal
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 std::string format(const char* fmt, ...) {
   char small[512];
   va_list ap;

@@ -24,4 +24,7 @@ int dosErrorFromOpen(int err, const char* hostPath);
 // it has one, else `fallback`, the operation's own fault number.
 int dosErrorFromIo(int err, int fallback);
 
+// What the programs' reports say of an error number ("file not found", ...).
+const char* dosErrorText(int dosError);
+
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "host/fault.h"
 
+#include <utility>
+
 namespace host {
 namespace {
 long operations = 0;
@@ -7,6 +9,11 @@ long failAt = 0;
 int failWith = 0;
 bool recording = false;
 std::vector<RecordedOperation> record;
+OperationHook operationHook = nullptr;
+// Entries of earlier records, kept for their paths' buffers: a harness keeps
+// a record of every run, thousands of runs a second, and a path copied
+// afresh for every operation was most of what a run allocated.
+std::vector<RecordedOperation> spare;
 }  // namespace
 
 void injectFault(long n, int err) {
@@ -19,14 +26,29 @@ long fileOperationCount() { return operations; }
 
 void recordOperations(bool on) {
   recording = on;
-  record.clear();
+  while (!record.empty()) {
+    spare.push_back(std::move(record.back()));
+    record.pop_back();
+  }
 }
 
 const std::vector<RecordedOperation>& recordedOperations() { return record; }
 
+void setOperationHook(OperationHook hook) { operationHook = hook; }
+
 int takeFault(FileOperation kind, const std::string& hostPath) {
+  if (operationHook != nullptr) operationHook(kind, hostPath);
   ++operations;
-  if (recording) record.push_back(RecordedOperation{kind, hostPath});
+  if (recording) {
+    if (spare.empty()) {
+      record.push_back(RecordedOperation{kind, hostPath});
+    } else {
+      record.push_back(std::move(spare.back()));
+      spare.pop_back();
+      record.back().kind = kind;
+      record.back().path.assign(hostPath);
+    }
+  }
   return (failAt != 0 && operations == failAt) ? failWith : 0;
 }
 

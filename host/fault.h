@@ -24,6 +24,12 @@ struct RecordedOperation {
 void recordOperations(bool on);
 const std::vector<RecordedOperation>& recordedOperations();
 
+// Called by every counted operation before it runs, with its kind and host
+// path, so that a test can change the files between two operations as another
+// writer would. Null: none. The hook must not use this layer's file calls.
+using OperationHook = void (*)(FileOperation kind, const std::string& hostPath);
+void setOperationHook(OperationHook hook);
+
 // Called by every file operation: returns the errno to fail with, or 0.
 int takeFault(FileOperation kind, const std::string& hostPath);
 

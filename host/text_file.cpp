@@ -1,6 +1,5 @@
 #include "host/text_file.h"
 
-#include "host/bbs_host.h"
 #include "host/dos_error.h"
 
 namespace host {
@@ -34,10 +33,10 @@ int peek(TextFile& t, int& c) {
 
 }  // namespace
 
-int openText(TextFile& t, std::string_view dosPath) {
+int openText(TextFile& t, std::string_view dosPath, bool bareLfEndsLine) {
   t.position = t.length = 0;
   t.drained = false;
-  t.bareLfEnds = bareLfEndsLine();
+  t.bareLfEnds = bareLfEndsLine;
   return openFile(t.file, dosPath, Access::kRead);
 }
 

@@ -3,71 +3,24 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/file.h"
 #include "host/memory.h"
 
 namespace ndxbuild {
-namespace {
-
-struct Store {
-  bool started = false;
-  bool extendedAllowed = false;  // blocks may go to extended memory
-  bool diskAllowed = false;      // blocks may go to a swap file
-  unsigned char* working = nullptr;
-  uint64_t workingBytes = 0;
-  uint32_t blockSize = 0;   // fixed by the first allocate
-  uint32_t frames = 0;      // whole blocks the working space holds
-  uint32_t window = 0;      // frames of the window (all of them without another medium)
-  uint32_t windowBase = 1;  // the handle in the window's first frame
-  uint32_t blocks = 0;      // handles given out
-  // Stretch k holds handles k * window + 1 to (k + 1) * window. The first
-  // `extendedStretches` are in extended memory, one behind the other in one
-  // piece taken when the first is needed; those behind them on disk, the
-  // first of them at offset 0.
-  unsigned char* extended = nullptr;
-  uint64_t extendedRoom = 0;      // bytes of that piece: whole stretches
-  bool extendedFromSeam = false;  // it came from the allocator seam, so goes back with free
-  uint32_t extendedStretches = 0;
-  uint64_t extendedBytes = 0;
-  uint64_t extendedBudget = 0;
-  bool extendedRefused = false;  // it failed once: the rest goes to disk
-  host::File swap;
-  uint32_t staged = 0;      // the older block in the last frame, 0 for none
-  bool stagedDirty = false;
-};
-
-Store store;
-std::string swapDirectory = ".";
-uint64_t extendedBudget = kExtendedBudget;
-StoreAllocator allocator = nullptr;
-BlockStoreStats lastRun{};
-
-void* take(size_t bytes) { return allocator != nullptr ? allocator(bytes) : std::malloc(bytes); }
-
-bool swapping() { return host::isOpen(store.swap); }
-unsigned char* frame(uint32_t index) { return store.working + uint64_t{index} * store.blockSize; }
-bool inWindow(uint32_t handle) { return handle >= store.windowBase && handle - store.windowBase < store.window; }
-uint32_t stretchOf(uint32_t handle) { return (handle - 1) / store.window; }
-// At most the working space's 65,280 bytes: a size_t on every host.
-uint64_t stretchBytes() { return uint64_t{store.window} * store.blockSize; }
 
 // Where an older block lies in extended memory; null when it is on disk.
-unsigned char* extendedBlock(uint32_t handle) {
-  uint32_t k = stretchOf(handle);
-  if (k >= store.extendedStretches) return nullptr;
-  return store.extended + uint64_t{handle - 1} * store.blockSize;
+unsigned char* BlockStore::extendedBlock(uint32_t handle) const {
+  if (stretchOf(handle) >= s_.extendedStretches) return nullptr;
+  return s_.extended + uint64_t{handle - 1} * s_.blockSize;
 }
 
-int64_t swapOffset(uint32_t handle) {
-  return int64_t{handle - 1 - store.extendedStretches * store.window} * store.blockSize;
+int64_t BlockStore::swapOffset(uint32_t handle) const {
+  return int64_t{handle - 1 - s_.extendedStretches * s_.window} * s_.blockSize;
 }
 
-bool writeBackStaged() {
-  if (store.staged == 0 || !store.stagedDirty) return true;
-  if (host::writeAt(store.swap, swapOffset(store.staged), frame(store.window), store.blockSize) != host::kOk) {
-    return false;
-  }
-  store.stagedDirty = false;
+bool BlockStore::writeBackStaged() {
+  if (s_.staged == 0 || !s_.stagedDirty) return true;
+  if (host::writeAt(s_.swap, swapOffset(s_.staged), frame(s_.window), s_.blockSize) != host::kOk) return false;
+  s_.stagedDirty = false;
   return true;
 }
 
@@ -75,17 +28,17 @@ bool writeBackStaged() {
 // in one piece, so that the host can back it with large pages and the
 // stretches need no table; when that much cannot be had, half as much, and so
 // on down to one stretch. False when not even that can be had.
-bool takeExtended() {
-  uint64_t stretches = store.extendedBudget / stretchBytes();
+bool BlockStore::takeExtended() {
+  uint64_t stretches = seams_.extendedBudget / stretchBytes();
   if (stretches > UINT32_MAX) stretches = UINT32_MAX;
   for (; stretches > 0; stretches /= 2) {
     uint64_t bytes = stretches * stretchBytes();
     if (bytes > SIZE_MAX) continue;
-    void* piece = allocator != nullptr ? allocator(size_t(bytes)) : host::reserveMemory(size_t(bytes));
+    void* piece = seams_.allocator != nullptr ? seams_.allocator(size_t(bytes)) : host::reserveMemory(size_t(bytes));
     if (piece != nullptr) {
-      store.extended = static_cast<unsigned char*>(piece);
-      store.extendedRoom = bytes;
-      store.extendedFromSeam = allocator != nullptr;
+      s_.extended = static_cast<unsigned char*>(piece);
+      s_.extendedRoom = bytes;
+      s_.extendedFromSeam = seams_.allocator != nullptr;
       return true;
     }
   }
@@ -95,134 +48,114 @@ bool takeExtended() {
 // Copies the full window into the next stretch of extended memory; false
 // when the medium is not allowed, its budget is spent or the memory cannot
 // be had.
-bool windowToExtended() {
-  if (!store.extendedAllowed || store.extendedRefused) return false;
-  if (store.extended == nullptr && !takeExtended()) {
-    store.extendedRefused = true;
+bool BlockStore::windowToExtended() {
+  if (!s_.extendedAllowed || s_.extendedRefused) return false;
+  if (s_.extended == nullptr && !takeExtended()) {
+    s_.extendedRefused = true;
     return false;
   }
-  uint64_t used = uint64_t{store.extendedStretches} * stretchBytes();
-  if (used + stretchBytes() > store.extendedRoom) {
-    store.extendedRefused = true;
+  uint64_t used = uint64_t{s_.extendedStretches} * stretchBytes();
+  if (used + stretchBytes() > s_.extendedRoom) {
+    s_.extendedRefused = true;
     return false;
   }
-  std::memcpy(store.extended + static_cast<size_t>(used), frame(0), static_cast<size_t>(stretchBytes()));
-  ++store.extendedStretches;
-  store.extendedBytes += stretchBytes();
+  std::memcpy(s_.extended + static_cast<size_t>(used), frame(0), static_cast<size_t>(stretchBytes()));
+  ++s_.extendedStretches;
   return true;
 }
 
 // Makes the swap file when the first block needs it, so a database whose
 // blocks fit in memory never needs the folder to be writable.
-bool openSwap() {
+bool BlockStore::openSwap() {
   if (swapping()) return true;
-  return host::createScratchFile(store.swap, swapDirectory, "NDXBUILD", ".SWP") == host::kOk;
+  return host::createScratchFile(s_.swap, swapDirectory_, "NDXBUILD", ".SWP") == host::kOk;
 }
 
 // The full window leaves the working space, to extended memory or else to
 // the disk, and starts afresh at `base`.
-bool moveWindow(uint32_t base) {
+bool BlockStore::moveWindow(uint32_t base) {
   if (!windowToExtended()) {
-    if (!store.diskAllowed || !openSwap() ||
-        host::writeAt(store.swap, swapOffset(store.windowBase), frame(0), static_cast<size_t>(stretchBytes())) !=
-            host::kOk) {
+    if (!s_.diskAllowed || !openSwap() ||
+        host::writeAt(s_.swap, swapOffset(s_.windowBase), frame(0), static_cast<size_t>(stretchBytes())) != host::kOk) {
       return false;
     }
   }
-  store.windowBase = base;
+  s_.windowBase = base;
   return true;
 }
 
-void releaseMemory() {
-  if (store.extendedFromSeam) {
-    std::free(store.extended);
-  } else {
-    host::releaseMemory(store.extended, size_t(store.extendedRoom));
+bool BlockStore::start(unsigned /*minParagraphs*/, unsigned maxParagraphs, unsigned mediaMask) {
+  s_.extendedAllowed = (mediaMask & kMediaExtended) != 0;
+  s_.diskAllowed = (mediaMask & kMediaDisk) != 0;
+  s_.workingBytes = uint64_t{maxParagraphs} * 16;
+  if (s_.workingBytes > 0) {
+    size_t bytes = static_cast<size_t>(s_.workingBytes);
+    s_.working = static_cast<unsigned char*>(seams_.allocator != nullptr ? seams_.allocator(bytes) : std::malloc(bytes));
+    if (s_.working == nullptr) return false;
   }
-  std::free(store.working);
-}
-
-}  // namespace
-
-void setSwapDirectory(const std::string& hostDirectory) { swapDirectory = hostDirectory; }
-void setExtendedBudget(uint64_t bytes) { extendedBudget = bytes; }
-void setStoreAllocator(StoreAllocator a) { allocator = a; }
-
-bool start(unsigned minParagraphs, unsigned maxParagraphs, unsigned mediaMask) {
-  if (store.started || maxParagraphs < minParagraphs) return false;
-  store = Store{};
-  store.extendedAllowed = (mediaMask & kMediaExtended) != 0;
-  store.diskAllowed = (mediaMask & kMediaDisk) != 0;
-  store.extendedBudget = extendedBudget;
-  store.workingBytes = uint64_t{maxParagraphs} * 16;
-  if (store.workingBytes > 0) {
-    store.working = static_cast<unsigned char*>(take(static_cast<size_t>(store.workingBytes)));
-    if (store.working == nullptr) return false;
-  }
-  store.started = true;
+  s_.started = true;
   return true;
 }
 
-uint32_t allocate(uint32_t size) {
-  if (!store.started || size == 0) return 0;
-  if (store.blockSize == 0) {
-    store.blockSize = size;
-    store.frames = static_cast<uint32_t>(store.workingBytes / size);
-    // With a medium beyond the working space one frame is kept for older
-    // blocks worked on.
-    bool beyond = store.extendedAllowed || store.diskAllowed;
-    store.window = beyond ? (store.frames > 0 ? store.frames - 1 : 0) : store.frames;
+uint32_t BlockStore::allocate(uint32_t size) {
+  if (s_.blockSize == 0) {
+    s_.blockSize = size;
+    // The working space holds `frames` whole blocks; with a medium beyond
+    // it, one of them is kept for older blocks worked on.
+    uint32_t frames = static_cast<uint32_t>(s_.workingBytes / size);
+    bool beyond = s_.extendedAllowed || s_.diskAllowed;
+    s_.window = beyond ? (frames > 0 ? frames - 1 : 0) : frames;
   }
-  if (size != store.blockSize || store.blocks == UINT32_MAX || store.window == 0) return 0;
-  uint32_t handle = store.blocks + 1;
+  // A working space of less than two blocks is full at once.
+  if (s_.blocks == UINT32_MAX || s_.window == 0) return 0;
+  uint32_t handle = s_.blocks + 1;
   if (!inWindow(handle) && !moveWindow(handle)) return 0;
-  store.blocks = handle;
+  s_.blocks = handle;
   return handle;
 }
 
-unsigned char* load(uint32_t handle, bool forWriting) {
-  if (!store.started || handle == 0 || handle > store.blocks) return nullptr;
-  if (inWindow(handle)) return frame(handle - store.windowBase);
+unsigned char* BlockStore::load(uint32_t handle, bool forWriting) {
+  if (inWindow(handle)) return frame(handle - s_.windowBase);
   // A block in extended memory is worked on where it lies.
   if (unsigned char* home = extendedBlock(handle)) return home;
-  if (handle != store.staged) {
+  if (handle != s_.staged) {
     if (!writeBackStaged()) return nullptr;
-    store.staged = 0;
+    s_.staged = 0;
     size_t got = 0;
-    if (host::readAt(store.swap, swapOffset(handle), frame(store.window), store.blockSize, got) != host::kOk ||
-        got != store.blockSize) {
+    if (host::readAt(s_.swap, swapOffset(handle), frame(s_.window), s_.blockSize, got) != host::kOk ||
+        got != s_.blockSize) {
       return nullptr;
     }
-    store.staged = handle;
+    s_.staged = handle;
   }
-  if (forWriting) store.stagedDirty = true;
-  return frame(store.window);
+  if (forWriting) s_.stagedDirty = true;
+  return frame(s_.window);
 }
 
-void end() {
-  if (!store.started) return;
-  lastRun = blockStoreStats();
-  if (swapping()) host::closeFile(store.swap);
-  releaseMemory();
-  store = Store{};
+void BlockStore::end() {
+  if (!s_.started) return;
+  if (swapping()) host::closeFile(s_.swap);
+  if (s_.extendedFromSeam) {
+    std::free(s_.extended);
+  } else {
+    host::releaseMemory(s_.extended, size_t(s_.extendedRoom));
+  }
+  std::free(s_.working);
+  s_ = State{};
 }
 
-BlockStoreStats blockStoreStats() {
+BlockStoreStats BlockStore::stats() const {
   BlockStoreStats s{};
-  s.started = store.started;
-  s.blocks = store.blocks;
-  uint32_t older = store.windowBase - 1;  // the handles that left the working space
-  s.workingBlocks = store.blocks - older;
-  uint32_t extended = store.extendedStretches * store.window;
+  s.blocks = s_.blocks;
+  uint32_t older = s_.windowBase - 1;  // the handles that left the working space
+  s.workingBlocks = s_.blocks - older;
+  uint32_t extended = s_.extendedStretches * s_.window;
   s.extendedBlocks = extended < older ? extended : older;
   s.diskBlocks = older - s.extendedBlocks;
-  s.windowFrames = store.window;
-  s.workingBytes = store.workingBytes;
-  s.extendedBytes = store.extendedBytes;
+  s.workingBytes = s_.workingBytes;
+  s.extendedBytes = uint64_t{s_.extendedStretches} * stretchBytes();
   s.swapOpen = swapping();
   return s;
 }
-
-BlockStoreStats lastRunStats() { return lastRun; }
 
 }  // namespace ndxbuild

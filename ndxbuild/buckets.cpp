@@ -2,67 +2,48 @@
 
 #include "formats/endian.h"
 #include "host/console.h"
-#include "ndxbuild/block_store.h"
 #include "ndxbuild/fatal.h"
 #include "ndxbuild/progress.h"
-#include "ndxbuild/transfer.h"
+#include "ndxbuild/run.h"
 
 namespace ndxbuild {
-namespace {
 
-LetterBucket* chain = nullptr;
-// The bucket of every first byte (null where none fits), so routing takes no
-// walk along the chain and no branch per letter.
-LetterBucket* byFirstByte[256] = {};
+BucketSet::~BucketSet() {
+  while (first != nullptr) {
+    LetterBucket* next = first->next;
+    delete first;
+    first = next;
+  }
+}
 
-}  // namespace
-
-LetterBucket* firstBucket() { return chain; }
-
-void createBuckets() {
-  releaseBuckets();
-  chain = new LetterBucket;
-  chain->letter = '0';
-  LetterBucket* last = chain;
+void createBuckets(BucketSet& buckets) {
+  LetterBucket* byRun[formats::kRunCount];
+  buckets.first = new LetterBucket;
+  buckets.first->letter = '0';
+  byRun[0] = buckets.first;
+  LetterBucket* last = buckets.first;
   for (int c = 'A'; c <= 'Z'; ++c) {
     LetterBucket* b = new LetterBucket;
     b->letter = static_cast<uint16_t>(c);
     last->next = b;
     last = b;
+    byRun[c - 'A' + 1] = b;
   }
   for (int byte = 0; byte < 256; ++byte) {
-    unsigned char c = static_cast<unsigned char>(byte);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-    LetterBucket* target = nullptr;
-    if (static_cast<signed char>(c) <= '9') {
-      target = chain;
-    } else {
-      for (LetterBucket* b = chain->next; b != nullptr; b = b->next) {
-        if (b->letter == c) target = b;
-      }
-    }
-    byFirstByte[byte] = target;
+    int run = formats::runOfFirstByte(static_cast<unsigned char>(byte));
+    buckets.byFirstByte[byte] = run == formats::kNoRun ? nullptr : byRun[run];
   }
-}
-
-void releaseBuckets() {
-  while (chain != nullptr) {
-    LetterBucket* next = chain->next;
-    delete chain;
-    chain = next;
-  }
-  for (auto& b : byFirstByte) b = nullptr;
 }
 
 namespace {
 
 // Moves the bucket's 200 entries into a new block of the store, newest first
 // in the bucket's chain of blocks.
-[[gnu::noinline]] void spill(LetterBucket& bucket) {
-  uint32_t handle = allocate(kSpillBlockSize);
-  if (handle == 0) failOutOfMemory();
-  unsigned char* block = load(handle, true);
-  if (block == nullptr) failBlockLoad();
+[[gnu::noinline]] void spill(Run& run, LetterBucket& bucket) {
+  uint32_t handle = run.store.allocate(kSpillBlockSize);
+  if (handle == 0) failOutOfMemory(run);
+  unsigned char* block = run.store.load(handle, true);
+  if (block == nullptr) failBlockLoad(run);
   for (int i = 0; i < kBucketCapacity; ++i) {
     formats::encodeIndexEntry(block + size_t(i) * formats::kIndexEntrySize, bucket.entries[i]);
   }
@@ -74,12 +55,12 @@ namespace {
 // The entry is handed along as its key bits (formats::keyBits) and number,
 // kept in registers: an entry written byte by byte and read back at once
 // would stall on every record.
-inline void append(LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
+inline void append(Run& run, LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
   formats::IndexEntry& slot = bucket.entries[bucket.count];
   for (size_t i = 0; i < formats::kKeySize; ++i) slot.key[i] = static_cast<unsigned char>(bits >> (8 * i));
   slot.recordNumber = recordNumber;
   ++bucket.routed;
-  if (++bucket.count == kBucketCapacity) spill(bucket);
+  if (++bucket.count == kBucketCapacity) spill(run, bucket);
 }
 
 // Kept out of line, so that the routing of every record stays small enough
@@ -87,14 +68,14 @@ inline void append(LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
 [[gnu::noinline]] void reportMisfit(uint64_t bits) {
   char text[formats::kKeySize + 1] = {};
   for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(bits >> (8 * i));
+  // Compatibility: the line the builder has always printed for a key of no run.
   host::consoleOut(host::format("%6.6s does not fit\n", text));
 }
 
-// The first byte, upper-cased, picks the bucket: up to '9' as a signed byte
-// (so 0x80 and up too) the '0' bucket, a letter its letter's bucket.
-inline bool routeKey(uint64_t bits, int32_t recordNumber) {
-  if (LetterBucket* bucket = byFirstByte[bits & 0xFF]) {
-    append(*bucket, bits, recordNumber);
+// The first byte picks the bucket of its run (formats::runOfFirstByte).
+inline bool routeKey(Run& run, uint64_t bits, int32_t recordNumber) {
+  if (LetterBucket* bucket = run.buckets.byFirstByte[bits & 0xFF]) {
+    append(run, *bucket, bits, recordNumber);
     return true;
   }
   reportMisfit(bits);
@@ -109,28 +90,35 @@ uint64_t bitsOf(const formats::IndexEntry& entry) {
 
 }  // namespace
 
-void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry) {
-  append(bucket, bitsOf(entry), entry.recordNumber);
+void storeInBucket(Run& run, LetterBucket& bucket, const formats::IndexEntry& entry) {
+  append(run, bucket, bitsOf(entry), entry.recordNumber);
 }
 
-bool routeEntry(const formats::IndexEntry& entry) { return routeKey(bitsOf(entry), entry.recordNumber); }
+bool routeEntry(Run& run, const formats::IndexEntry& entry) {
+  return routeKey(run, bitsOf(entry), entry.recordNumber);
+}
 
-void collectEntries(const formats::WpLayout& layout) {
+void collectEntries(Run& run, const formats::WpLayout& layout) {
   host::consoleOut("\n");
+  // Compatibility: a record whose key fits no run still takes its record
+  // number, so the numbers stay the records' places in wp.sys.
   int32_t recordsRead = 0;
   const size_t size = layout.recordSize;
   // The records of one fill of the buffer are taken in a loop of their own,
   // the position and count kept in registers: stored back after every record,
   // each record would wait for the previous one's store.
-  size_t run = 0;
-  for (const unsigned char* record = recordRun(size, run); run > 0; record = recordRun(size, run)) {
+  for (;;) {
+    size_t records = 0;
+    const unsigned char* record = run.transfer.recordRun(size, records);
+    if (record == nullptr) failFileAccess(run);
+    if (records == 0) break;
     const unsigned char* callsign = record + layout.callsignOffset;
-    for (size_t i = 0; i < run; ++i, callsign += size) {
-      routeKey(formats::keyBits(callsign), recordsRead);
+    for (size_t i = 0; i < records; ++i, callsign += size) {
+      routeKey(run, formats::keyBits(callsign), recordsRead);
       ++recordsRead;
       if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
     }
-    recordsTaken(run, size);
+    run.transfer.recordsTaken(records, size);
   }
   printRecordsLine(recordsRead, '\n');
 }

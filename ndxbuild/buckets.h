@@ -10,6 +10,11 @@
 
 namespace ndxbuild {
 
+struct Run;
+
+// Compatibility: groups of 200 decide which of a repeated key's records the
+// index names (the first of the newest group, ndxbuild/sort_emit.h), and
+// readers of old indexes rely on that choice.
 constexpr int kBucketCapacity = 200;
 // SpillBlock: 200 entries of 10 bytes in arrival order, then the handle of the
 // bucket's next older block (int32 LE, 0 in its first block).
@@ -25,15 +30,29 @@ struct LetterBucket {
   int32_t routed = 0;      // entries received in all, so the sort can size its list at once
 };
 
-// The first bucket of the chain ('0'); null before createBuckets.
-LetterBucket* firstBucket();
+// The 27 buckets of a run, which releases them as it ends.
+struct BucketSet {
+  BucketSet() = default;
+  ~BucketSet();
+  BucketSet(const BucketSet&) = delete;
+  BucketSet& operator=(const BucketSet&) = delete;
 
-void createBuckets();
-// Reads every record of wp.sys, laid out as `layout` says, into the buckets.
-void collectEntries(const formats::WpLayout& layout);
-bool routeEntry(const formats::IndexEntry& entry);
-void storeInBucket(LetterBucket& bucket, const formats::IndexEntry& entry);
-// Releases the chain (the process end would, too; tests build it more than once).
-void releaseBuckets();
+  LetterBucket* first = nullptr;  // the chain's first bucket ('0'); null before createBuckets
+  // The bucket of every first byte (null where none fits), so routing takes
+  // no walk along the chain and no branch per letter.
+  LetterBucket* byFirstByte[256] = {};
+};
+
+// Builds the chain of 27 empty buckets.
+// REQUIRES: `buckets` holds none yet.
+void createBuckets(BucketSet& buckets);
+// Reads every record of wp.sys, laid out as `layout` says, from the run's
+// transfer buffer into its buckets.
+void collectEntries(Run& run, const formats::WpLayout& layout);
+// The entry into the bucket of its first byte; false, and its "does not fit"
+// line printed, when none takes it.
+bool routeEntry(Run& run, const formats::IndexEntry& entry);
+// Appends the entry, spilling when the bucket fills.
+void storeInBucket(Run& run, LetterBucket& bucket, const formats::IndexEntry& entry);
 
 }  // namespace ndxbuild

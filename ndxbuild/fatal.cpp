@@ -3,39 +3,52 @@
 #include <new>
 
 #include "host/console.h"
-#include "ndxbuild/block_store.h"
-#include "ndxbuild/transfer.h"
+#include "ndxbuild/run.h"
 
 namespace ndxbuild {
 namespace {
 
-[[noreturn]] void finish() {
-  discardOutput();
+Run* routedRun = nullptr;  // the run a failed allocation ends
+
+[[noreturn]] void finish(Run& run) {
+  run.transfer.discardOutput();
+  // Compatibility: a fatal end exits with status 0, as the builder always has;
+  // only a complete run gives 1.
   host::exitProcess(0);
 }
 
+void outOfMemory() { failOutOfMemory(*routedRun); }
+
 }  // namespace
 
-void failOutOfMemory() {
+// Compatibility: the three closing lines, and whether the store ends before or
+// after each, are the builder's own console output.
+void failOutOfMemory(Run& run) {
   host::consoleOut("\n\nOut of memory\n\n");
-  end();
-  finish();
+  run.store.end();
+  finish(run);
 }
 
-void failBlockLoad() {
-  end();
+void failBlockLoad(Run& run) {
+  run.store.end();
   host::consoleOut("Unable to load block\n");
-  finish();
+  finish(run);
 }
 
-void failFileAccess() {
-  end();
+void failFileAccess(Run& run) {
+  run.store.end();
   host::consoleOut("Failure opening or accessing file\n");
-  finish();
+  finish(run);
 }
 
-void installOutOfMemoryHandler() {
-  std::set_new_handler([] { failOutOfMemory(); });
+OutOfMemoryRoute::OutOfMemoryRoute(Run& run) : previousHandler_(std::get_new_handler()) {
+  routedRun = &run;
+  std::set_new_handler(outOfMemory);
+}
+
+OutOfMemoryRoute::~OutOfMemoryRoute() {
+  std::set_new_handler(previousHandler_);
+  routedRun = nullptr;
 }
 
 }  // namespace ndxbuild

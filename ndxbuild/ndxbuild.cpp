@@ -3,85 +3,106 @@
 #include <cstring>
 #include <string>
 
+#include "formats/ascii.h"
+#include "formats/layout_choice.h"
 #include "formats/record_layout.h"
 #include "host/console.h"
+#include "host/file.h"
 #include "host/path.h"
-#include "host/wp_layout.h"
-#include "ndxbuild/block_store.h"
-#include "ndxbuild/buckets.h"
+#include "formats/bbs_profile.h"
 #include "ndxbuild/fatal.h"
-#include "ndxbuild/sort_emit.h"
-#include "ndxbuild/transfer.h"
+#include "ndxbuild/run.h"
 
 namespace ndxbuild {
 namespace {
 
+// The budget and media the builder has always given its store: a working
+// space of 65,280 bytes; expanded memory, extended memory and disk.
 constexpr unsigned kStoreMinParagraphs = 0;
-constexpr unsigned kStoreMaxParagraphs = 4080;  // 65,280 bytes of working space
-constexpr unsigned kStoreMedia = kMediaExpanded | kMediaExtended | kMediaDisk;
+constexpr unsigned kStoreMaxParagraphs = 4080;
+constexpr unsigned kStoreMedia = 7;
 
-std::string upperCased(const char* text) {
-  std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
+// The builder reads wp.sys apart from its records through the run: a failed
+// read is a fatal end.
+size_t readInput(void* context, int64_t offset, unsigned char* to, size_t size) {
+  Run& run = *static_cast<Run*>(context);
+  size_t got = 0;
+  if (!run.transfer.readInputAt(offset, to, size, got)) failFileAccess(run);
+  return got;
 }
 
-// The layout of wp.sys, told from the first fill of the transfer buffer,
-// which holds more than the records the choice looks at.
-static_assert(kIoBufferSize >= formats::kLayoutSampleBytes);
-const formats::RecordLayout& databaseLayout() {
-  host::WpTimeWidth width = host::wpTimeWidth();
-  const TransferState& t = transferState();
-  if (!width.fromDatabase) return formats::layoutOfTimeWidth(width.own);
-  return formats::chooseLayout(t.readPosition, t.bufferedBytes, inputSize(), width.own);
+// The size of fbb.wp beside wp.sys, -1 when there is none or it cannot be
+// told: the layout's last sign, asked for only when wp.sys gives none.
+int64_t updateFileSize(void* path) {
+  host::File file;
+  if (host::openFile(file, *static_cast<const std::string*>(path), host::Access::kRead) != host::kOk) return -1;
+  int64_t size = -1;
+  if (host::fileSize(file, size) != host::kOk) size = -1;
+  host::closeFile(file);
+  return size;
+}
+
+// The layout of the open wp.sys, as the server tells it.
+const formats::RecordLayout& databaseLayout(Run& run, const std::string& directory) {
+  const formats::BbsProfile& bbs = formats::ownBbsProfile();
+  if (!bbs.layoutFromDatabase) return formats::layoutOfTimeWidth(bbs.ownTimeWidth);
+  const int64_t size = run.transfer.inputSize();
+  if (size < 0) {
+    host::consoleOut("Unable to read from input file.\n");
+    failFileAccess(run);
+  }
+  std::string updates = directory + "\\FBB.WP";
+  return *formats::chooseLayout(size, {&run, readInput}, {&updates, updateFileSize}, bbs.ownTimeWidth, true).layout;
 }
 
 }  // namespace
 
-int runNdxbuild(int argc, char** argv) {
+int runNdxbuild(int argc, char** argv, const RunSeams& seams) {
   if (argc < 2) {
+    // Compatibility: the usage text byte for byte, "arguement" and the
+    // example's program name included, and its exit status 0.
     host::consoleOut("Improper usage\n");
     host::consoleOut("WP Path must be supplied as an arguement\n");
     host::consoleOut("Example: NDXGEN D:\\FBB\\SYSTEM\\WP\n");
     return 0;
   }
-  installOutOfMemoryHandler();
+  Run run(seams.store, seams.sortMemoryLimit);
+  OutOfMemoryRoute outOfMemory(run);
+  // Compatibility: the banner byte for byte; operators' logs are read for it.
   host::consoleOut("\n\nNDXBUILD.EXE version 0.2\n");
   host::consoleOut("PELVANE WP Index program for all WP records.\n");
 
   if (std::strlen(argv[1]) > kMaxArgument) {
     host::consoleOut(host::format("WP Path is longer than %u characters\n", kMaxArgument));
-    failFileAccess();
+    failFileAccess(run);
   }
-  std::string directory = upperCased(argv[1]);
+  // Compatibility: the paths are the argument upper-cased, with no separator
+  // added or removed, and are shown so in every message.
+  std::string directory = formats::upperCasedAscii(argv[1]);
   std::string inputPath = directory + "\\WP.SYS";
   std::string outputPath = directory + "\\WP_SYS.NDX";
 
-  openInput(inputPath);
-  createBuckets();
-  setSwapDirectory(host::parentDirectory(host::hostPath(inputPath)));
-  if (!start(kStoreMinParagraphs, kStoreMaxParagraphs, kStoreMedia)) {
+  if (!run.transfer.openInput(inputPath)) failFileAccess(run);
+  createBuckets(run.buckets);
+  run.store.setSwapDirectory(host::parentDirectory(host::hostPath(inputPath)));
+  if (!run.store.start(kStoreMinParagraphs, kStoreMaxParagraphs, kStoreMedia)) {
+    // Compatibility: the store's own message and exit status 255.
     host::consoleOut("Could not initialize virtual memory manager.\n");
     return 255;
   }
+  // Compatibility: the stage lines, two blanks after each word.
   host::consoleOut(host::format("\n\nReading  %s\n", inputPath.c_str()));
-  collectEntries(databaseLayout().database);
-  closeInput();
+  collectEntries(run, databaseLayout(run, directory).database);
+  run.transfer.closeInput();
   host::consoleOut(host::format("Writing  %s\n\n", outputPath.c_str()));
-  openOutput(outputPath);
-  sortAndWriteIndex();
-  closeOutput();
-  end();
+  if (!run.transfer.openOutput(outputPath)) failFileAccess(run);
+  sortAndWriteIndex(run);
+  if (!run.transfer.closeOutput()) failFileAccess(run);
+  if (seams.storeStats != nullptr) *seams.storeStats = run.store.stats();
+  run.store.end();
+  // Compatibility: a complete run exits with status 1, not 0; the BBS's
+  // scripts and operators read it so.
   return 1;
-}
-
-void resetBuilder() {
-  resetTransfer();
-  end();
-  releaseBuckets();
-  discardList();
 }
 
 }  // namespace ndxbuild

@@ -4,17 +4,25 @@
 //
 // Exit statuses: 1 after a complete run; 0 for the usage text and every fatal
 // end; 255 when the block store cannot start.
+#include <cstddef>
+#include <cstdint>
+
+#include "ndxbuild/block_store.h"
 
 namespace ndxbuild {
 
 // The longest argument the 260-byte path buffers take with "\WP_SYS.NDX".
 constexpr unsigned kMaxArgument = 248;
 
-int runNdxbuild(int argc, char** argv);
+// Test seams of a whole run, for the tests and the benchmark that run the
+// builder in their own process; the program runs with the defaults.
+struct RunSeams {
+  BlockStoreSeams store;              // the block store's extended budget and allocator
+  size_t sortMemoryLimit = SIZE_MAX;  // the sort's memory (ndxbuild/sort_emit.h)
+  // When set, where the store held its blocks as a complete run ended it.
+  BlockStoreStats* storeStats = nullptr;
+};
 
-// Test seam: returns the builder's module state to that of a new process, for
-// tests that run it in-process and end a run through an exit hook
-// (host/console.h). The program never calls it.
-void resetBuilder();
+int runNdxbuild(int argc, char** argv, const RunSeams& seams = {});
 
 }  // namespace ndxbuild

@@ -2,6 +2,8 @@
 // The builder's progress lines, printed without printf: "Records %8ld" comes
 // every 100 records and "\rSorting %c %6ld " once for every block, so on a
 // large database printf would be the stages' main cost after their work.
+// Compatibility: both lines byte for byte, and how often they come; the
+// operators' screens and logs show them.
 #include <cstdint>
 
 namespace ndxbuild {

@@ -2,66 +2,35 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "formats/endian.h"
 #include "host/console.h"
 #include "host/memory.h"
-#include "ndxbuild/block_store.h"
-#include "ndxbuild/buckets.h"
 #include "ndxbuild/fatal.h"
 #include "ndxbuild/progress.h"
-#include "ndxbuild/transfer.h"
+#include "ndxbuild/run.h"
 
 namespace ndxbuild {
+
+SortList::~SortList() {
+  host::releaseMemory(nodes, capacity * sizeof(SortNode));
+  host::releaseMemory(scratch, scratchSize * sizeof(SortNode));
+}
+
 namespace {
 
-// One list node: the key as a big-endian number, so integer order is key order.
-struct SortNode {
-  uint64_t key;
-  int32_t recordNumber;
-};
-
-constexpr int kDigitBits = 12;
-constexpr int kDigits = 48 / kDigitBits;
-constexpr size_t kRadix = size_t{1} << kDigitBits;
 // Below this a comparison sort is cheaper than the radix passes.
 constexpr size_t kRadixThreshold = 2048;
-
-// The current bucket's entries in insertion order, kept with their capacity
-// from bucket to bucket; the sort's scratch, never initialised; and the
-// radix counts of the list's keys, counted as the entries arrive so the sort
-// needs no pass of its own for them. 32-bit counts keep a pass's table at
-// half the first-level cache: a bucket holds one entry per record, far fewer
-// than 2^32. The list and the scratch are pieces of memory from the host
-// (large pages where it offers them: a large bucket's nodes need few first
-// touches).
-SortNode* sortedList = nullptr;
-size_t listSize = 0;
-size_t listCapacity = 0;
-SortNode* scratch = nullptr;
-size_t scratchSize = 0;
-uint32_t counts[kDigits][kRadix];
-size_t sortMemoryLimit = SIZE_MAX;
 
 // A piece of the host's memory for `n` nodes; null when it cannot be had.
 SortNode* takeNodes(size_t n) {
   return n <= SIZE_MAX / sizeof(SortNode) ? static_cast<SortNode*>(host::reserveMemory(n * sizeof(SortNode))) : nullptr;
 }
 
-// Grows `nodes` to hold `n`, keeping the first `kept`; a failure is out of
-// memory, as for any allocation.
-void growTo(SortNode*& nodes, size_t& capacity, size_t n, size_t kept) {
-  if (capacity >= n) return;
-  SortNode* grown = takeNodes(n);
-  if (grown == nullptr) failOutOfMemory();
-  if (kept > 0) std::memcpy(grown, nodes, kept * sizeof(SortNode));
-  host::releaseMemory(nodes, capacity * sizeof(SortNode));
-  nodes = grown;
-  capacity = n;
+size_t digit(uint64_t key, int d) {
+  return static_cast<size_t>(key >> (d * SortList::kDigitBits)) & (SortList::kRadix - 1);
 }
-
-size_t digit(uint64_t key, int d) { return static_cast<size_t>(key >> (d * kDigitBits)) & (kRadix - 1); }
 
 uint64_t keyNumber(const unsigned char* key) {
   uint64_t v = 0;
@@ -69,38 +38,77 @@ uint64_t keyNumber(const unsigned char* key) {
   return v;
 }
 
-// Room in the list for `more` nodes behind those it holds; a whole run or
-// block at a time, so that adding a node takes no test.
-void makeRoom(size_t more) {
-  if (listCapacity - listSize < more) {
-    growTo(sortedList, listCapacity, std::max(listSize + more, listCapacity * 2), listSize);
+// Room in the list (and the scratch, where the bucket needs one) for `n`
+// nodes, within the limit; false when it cannot be had, and then nothing more
+// is held than before (a scratch that had to grow is given back: it holds
+// nothing yet), so a bucket that must grow run by run starts from what it has.
+bool tryRoomFor(SortList& list, size_t n) {
+  size_t listNodes = std::max(list.capacity, n);
+  size_t scratchNodes = list.needsScratch ? std::max(list.scratchSize, n) : list.scratchSize;
+  if (listNodes > list.memoryLimit / sizeof(SortNode) ||
+      scratchNodes > list.memoryLimit / sizeof(SortNode) - listNodes) {
+    return false;
   }
+  if (scratchNodes > list.scratchSize) {
+    host::releaseMemory(list.scratch, list.scratchSize * sizeof(SortNode));
+    list.scratch = nullptr;
+    list.scratchSize = 0;
+  }
+  SortNode* grown = listNodes > list.capacity ? takeNodes(listNodes) : list.nodes;
+  if (grown == nullptr) return false;
+  if (scratchNodes > list.scratchSize) {
+    list.scratch = takeNodes(scratchNodes);
+    if (list.scratch == nullptr) {
+      if (grown != list.nodes) host::releaseMemory(grown, listNodes * sizeof(SortNode));
+      return false;
+    }
+    list.scratchSize = scratchNodes;
+  }
+  if (grown != list.nodes) {
+    if (list.size > 0) std::memcpy(grown, list.nodes, list.size * sizeof(SortNode));
+    host::releaseMemory(list.nodes, list.capacity * sizeof(SortNode));
+    list.nodes = grown;
+    list.capacity = listNodes;
+  }
+  return true;
+}
+
+// Room for `more` nodes behind those the list holds, a whole run or block at
+// a time, so that adding a node takes no test. The memory comes as the
+// bucket's entries do, so a bucket too large for it ends after the Sorting
+// lines of what it took in: room for twice the nodes held where that can be
+// had (few moves for a growing list), else just what this run needs.
+void makeRoom(Run& run, size_t more) {
+  SortList& list = run.sort;
+  size_t n = list.size + more;
+  if (list.capacity >= n && (!list.needsScratch || list.scratchSize >= n)) return;
+  if (!tryRoomFor(list, std::max(n, list.size * 2)) && !tryRoomFor(list, n)) failOutOfMemory(run);
 }
 
 // Adds a node; the room was made.
-void insertOne(uint64_t key, int32_t recordNumber) {
-  sortedList[listSize++] = SortNode{key, recordNumber};
-  for (int d = 0; d < kDigits; ++d) ++counts[d][digit(key, d)];
+void insertOne(SortList& list, uint64_t key, int32_t recordNumber) {
+  list.nodes[list.size++] = SortNode{key, recordNumber};
+  for (int d = 0; d < SortList::kDigits; ++d) ++list.counts[d][digit(key, d)];
 }
 
 // Orders the list by key, keeping insertion order among equal keys, and
 // returns where the ordered nodes lie (the list's own storage or the
 // scratch): an LSD radix sort, each pass a stable counting sort; passes whose
-// digit is the same in every key are skipped.
-const SortNode* sortStably() {
-  size_t n = listSize;
-  SortNode* from = sortedList;
-  if (n < kRadixThreshold) {
+// digit is the same in every key are skipped. The scratch was taken with the
+// room of a bucket that needs it.
+const SortNode* sortStably(SortList& list) {
+  size_t n = list.size;
+  SortNode* from = list.nodes;
+  if (n < kRadixThreshold || !list.needsScratch) {
     std::stable_sort(from, from + n, [](const SortNode& a, const SortNode& b) { return a.key < b.key; });
     return from;
   }
-  growTo(scratch, scratchSize, n, 0);
-  SortNode* to = scratch;
-  for (int d = 0; d < kDigits; ++d) {
-    uint32_t* count = counts[d];
+  SortNode* to = list.scratch;
+  for (int d = 0; d < SortList::kDigits; ++d) {
+    uint32_t* count = list.counts[d];
     if (count[digit(from[0].key, d)] == n) continue;
     uint32_t sum = 0;
-    for (size_t i = 0; i < kRadix; ++i) {
+    for (size_t i = 0; i < SortList::kRadix; ++i) {
       uint32_t c = count[i];
       count[i] = sum;
       sum += c;
@@ -112,22 +120,17 @@ const SortNode* sortStably() {
 }
 
 // Empties the list for the next bucket.
-void clearList() {
-  listSize = 0;
-  std::memset(counts, 0, sizeof counts);
+void clearList(SortList& list) {
+  list.size = 0;
+  std::memset(list.counts, 0, sizeof list.counts);
 }
 
-// Takes the list's and the scratch's memory for a bucket of `entries` when
-// its turn comes, and only when it is larger than what is held: grown entry
-// by entry they would be moved again and again, and taken for the largest
-// bucket at the start, a failure would come before the Sorting lines of the
-// buckets that do fit.
-void reserveForBucket(size_t entries) {
-  size_t listNodes = std::max(listCapacity, entries);
-  size_t scratchNodes = entries >= kRadixThreshold ? std::max(scratchSize, entries) : scratchSize;
-  if ((listNodes + scratchNodes) > sortMemoryLimit / sizeof(SortNode)) failOutOfMemory();
-  growTo(sortedList, listCapacity, entries, listSize);
-  if (entries >= kRadixThreshold) growTo(scratch, scratchSize, entries, 0);
+// Room for the whole bucket of `entries` when its turn comes, when the host
+// gives it: grown run by run, the nodes would be moved again and again. When
+// it cannot be had, the bucket takes its room as its entries come in.
+void reserveForBucket(SortList& list, size_t entries) {
+  list.needsScratch = entries >= kRadixThreshold;
+  (void)tryRoomFor(list, entries);
 }
 
 // Room for the largest bucket's list and scratch before the first bucket,
@@ -135,41 +138,43 @@ void reserveForBucket(size_t entries) {
 // bucket would be new memory, touched afresh. Its pages are had only as the
 // nodes fill them, so this takes no more memory than the buckets in turn;
 // when the room cannot be had (or is over the limit), the buckets take
-// theirs in turn, and a bucket that cannot have it fails in its turn.
-void reserveForLargest() {
+// theirs in turn.
+void reserveForLargest(SortList& list, const BucketSet& buckets) {
   size_t largest = 0;
-  for (LetterBucket* b = firstBucket(); b != nullptr; b = b->next) largest = std::max(largest, size_t(b->routed));
+  for (const LetterBucket* b = buckets.first; b != nullptr; b = b->next) largest = std::max(largest, size_t(b->routed));
   size_t scratchNodes = largest >= kRadixThreshold ? largest : 0;
-  if (largest <= listCapacity || largest + scratchNodes > sortMemoryLimit / sizeof(SortNode)) return;
-  SortNode* list = takeNodes(largest);
-  SortNode* room = scratchNodes > scratchSize ? takeNodes(scratchNodes) : nullptr;
-  if (list == nullptr || (scratchNodes > scratchSize && room == nullptr)) {
-    host::releaseMemory(list, largest * sizeof(SortNode));
+  if (largest <= list.capacity || largest + scratchNodes > list.memoryLimit / sizeof(SortNode)) return;
+  SortNode* grown = takeNodes(largest);
+  SortNode* room = scratchNodes > list.scratchSize ? takeNodes(scratchNodes) : nullptr;
+  if (grown == nullptr || (scratchNodes > list.scratchSize && room == nullptr)) {
+    host::releaseMemory(grown, largest * sizeof(SortNode));
     host::releaseMemory(room, scratchNodes * sizeof(SortNode));
     return;
   }
-  if (listSize > 0) std::memcpy(list, sortedList, listSize * sizeof(SortNode));
-  host::releaseMemory(sortedList, listCapacity * sizeof(SortNode));
-  sortedList = list;
-  listCapacity = largest;
+  if (list.size > 0) std::memcpy(grown, list.nodes, list.size * sizeof(SortNode));
+  host::releaseMemory(list.nodes, list.capacity * sizeof(SortNode));
+  list.nodes = grown;
+  list.capacity = largest;
   if (room != nullptr) {
-    host::releaseMemory(scratch, scratchSize * sizeof(SortNode));
-    scratch = room;
-    scratchSize = scratchNodes;
+    host::releaseMemory(list.scratch, list.scratchSize * sizeof(SortNode));
+    list.scratch = room;
+    list.scratchSize = scratchNodes;
   }
 }
 
 }  // namespace
 
-void insertRun(const formats::IndexEntry* entries, int16_t count) {
+void insertRun(Run& run, const formats::IndexEntry* entries, int16_t count) {
   if (count <= 0) return;
-  makeRoom(static_cast<size_t>(count));
-  for (int16_t i = 0; i < count; ++i) insertOne(keyNumber(entries[i].key), entries[i].recordNumber);
+  makeRoom(run, static_cast<size_t>(count));
+  for (int16_t i = 0; i < count; ++i) insertOne(run.sort, keyNumber(entries[i].key), entries[i].recordNumber);
 }
 
-int32_t writeList() {
-  const SortNode* nodes = sortStably();
-  size_t n = listSize;
+int32_t writeList(Run& run) {
+  SortList& list = run.sort;
+  Transfer& transfer = run.transfer;
+  const SortNode* nodes = sortStably(list);
+  size_t n = list.size;
   int32_t written = 0;
   uint64_t previous = 0;
   // The entries are made where the transfer buffer collects them.
@@ -181,9 +186,10 @@ int32_t writeList() {
     if (i > 0 && key == previous) continue;  // the first inserted of a key wins
     previous = key;
     if (made == fit) {
-      entriesMade(made);
+      transfer.entriesMade(made);
       made = 0;
-      out = entryRoom(fit);
+      out = transfer.entryRoom(fit);
+      if (out == nullptr) failFileAccess(run);
     }
     unsigned char* bytes = out + made * formats::kIndexEntrySize;
     for (size_t b = formats::kKeySize; b-- > 0;) {
@@ -194,39 +200,37 @@ int32_t writeList() {
     ++made;
     ++written;
   }
-  entriesMade(made);
-  clearList();
+  transfer.entriesMade(made);
+  clearList(list);
   return written;
 }
 
-void discardList() { clearList(); }
-
-void setSortMemoryLimit(size_t bytes) { sortMemoryLimit = bytes; }
-
-void sortAndWriteIndex() {
+void sortAndWriteIndex(Run& run) {
   long total = 0;
-  reserveForLargest();
-  for (LetterBucket* bucket = firstBucket(); bucket != nullptr; bucket = bucket->next) {
+  reserveForLargest(run.sort, run.buckets);
+  for (LetterBucket* bucket = run.buckets.first; bucket != nullptr; bucket = bucket->next) {
     char letter = static_cast<char>(bucket->letter);
+    // Compatibility: the bucket's heading, as the builder has always shown it.
     host::consoleOut(host::format("\nSorting %c", letter));
-    reserveForBucket(static_cast<size_t>(bucket->routed));
+    reserveForBucket(run.sort, static_cast<size_t>(bucket->routed));
     long progress = bucket->count;
-    insertRun(bucket->entries, bucket->count);
+    insertRun(run, bucket->entries, bucket->count);
     printSortingLine(letter, progress);
     while (bucket->spillHead != 0) {
-      const unsigned char* block = load(bucket->spillHead, false);
-      if (block == nullptr) failBlockLoad();
+      const unsigned char* block = run.store.load(bucket->spillHead, false);
+      if (block == nullptr) failBlockLoad(run);
       bucket->spillHead = static_cast<uint32_t>(formats::decodeInt32(block + kSpillEntriesBytes));
-      makeRoom(kBucketCapacity);
+      makeRoom(run, kBucketCapacity);
       for (int i = 0; i < kBucketCapacity; ++i) {
         const unsigned char* e = block + size_t(i) * formats::kIndexEntrySize;
-        insertOne(keyNumber(e), formats::decodeInt32(e + formats::kKeySize));
+        insertOne(run.sort, keyNumber(e), formats::decodeInt32(e + formats::kKeySize));
       }
       progress += kBucketCapacity;
       printSortingLine(letter, progress);
     }
-    total += writeList();
+    total += writeList(run);
   }
+  // Compatibility: the closing count the builder has always printed.
   host::consoleOut(host::format("\nTotal records written %ld\n", total));
 }
 

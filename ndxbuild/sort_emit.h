@@ -2,12 +2,13 @@
 // The sorting stage: each bucket in chain order is ordered by key, repeated
 // keys dropped, and written to the index.
 //
-// A repeated key keeps the entry that reaches the bucket's list first, taking
-// the entries in this order: those still in the bucket's table in slot order,
-// then its blocks newest first, each in slot order. The list is built by
-// collecting the entries in that order and sorting them stably (a radix sort
-// on the 48-bit key), which gives the same file as inserting them one by one
-// into an ordered list, without the n² walk.
+// Compatibility: a repeated key keeps the entry that reaches the bucket's list
+// first, taking the entries in this order: those still in the bucket's table
+// in slot order, then its blocks newest first, each in slot order; old
+// indexes name those records, and their readers rely on it. The list is built
+// by collecting the entries in that order and sorting them stably (a radix
+// sort on the 48-bit key), which gives the same file as inserting them one by
+// one into an ordered list, without the n² walk.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,20 +16,58 @@
 
 namespace ndxbuild {
 
-void sortAndWriteIndex();
+struct Run;
+
+// One list node: the key as a big-endian number, so integer order is key order.
+struct SortNode {
+  uint64_t key;
+  int32_t recordNumber;
+};
+
+// The sort's memory, owned by the run and kept from bucket to bucket: the
+// current bucket's nodes in insertion order, the sort's scratch (never
+// initialised), and the radix counts of the list's keys, counted as the
+// entries arrive so the sort needs no pass of its own for them. The list and
+// the scratch are pieces of memory from the host (large pages where it offers
+// them: a large bucket's nodes need few first touches), given back as the run
+// ends. Only sort_emit.cpp works on it.
+struct SortList {
+  static constexpr int kDigitBits = 12;
+  static constexpr int kDigits = 48 / kDigitBits;
+  static constexpr size_t kRadix = size_t{1} << kDigitBits;
+
+  // `limit` is a test seam: the most memory the list and the scratch
+  // may hold together (sizeof(SortNode) a node, the scratch as large as the list for
+  // a bucket of 2048 entries or more); room past it is refused as a failed
+  // allocation would be. The room grows as a bucket's entries come in, so a
+  // bucket that needs more ends with "Out of memory" after the Sorting lines
+  // of the runs that fit. The program sets no limit.
+  explicit SortList(size_t limit = SIZE_MAX) : memoryLimit(limit) {}
+  ~SortList();
+  SortList(const SortList&) = delete;
+  SortList& operator=(const SortList&) = delete;
+
+  SortNode* nodes = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+  SortNode* scratch = nullptr;
+  size_t scratchSize = 0;
+  // Whether the current bucket will be radix sorted, so that its scratch is
+  // taken together with its list.
+  bool needsScratch = false;
+  size_t memoryLimit;
+  // 32-bit counts keep a pass's table at half the first-level cache: a
+  // bucket holds one entry per record, far fewer than 2^32.
+  uint32_t counts[kDigits][kRadix] = {};
+};
+
+// The whole stage, from the run's buckets and store into its transfer buffer.
+void sortAndWriteIndex(Run& run);
 // Adds `count` entries (none when count <= 0) to the current bucket's list,
 // behind those added before.
-void insertRun(const formats::IndexEntry* entries, int16_t count);
+void insertRun(Run& run, const formats::IndexEntry* entries, int16_t count);
 // Orders the list, drops repeated keys (the first added wins), writes it
 // through the transfer buffer, empties it and returns the entries written.
-int32_t writeList();
-// Empties the list without writing it; for resetBuilder.
-void discardList();
-
-// Test seam: the most memory the sort's list and scratch may hold together;
-// a bucket that needs more is refused it as a failed allocation would be
-// (out of memory). SIZE_MAX, the default, sets no limit. The program never
-// calls it.
-void setSortMemoryLimit(size_t bytes);
+int32_t writeList(Run& run);
 
 }  // namespace ndxbuild

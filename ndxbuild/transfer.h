@@ -7,95 +7,90 @@
 // index only once complete, so a failed run leaves the old index as it was;
 // the new index takes the old one's owner, group and mode, and an index that
 // is a symbolic link stays one, the file it points to replaced.
+//
+// A step that fails prints the builder's line for it and returns false or
+// null; the caller then ends the run (ndxbuild/fatal.h).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "formats/index_entry.h"
+#include "host/file.h"
 
 namespace ndxbuild {
 
 constexpr size_t kIoBufferSize = 16384;
 
-struct TransferState {
-  unsigned char* ioBuffer = nullptr;
-  uint16_t bufferedBytes = 0;  // reading: unread bytes from readPosition on;
-                               // writing: collected bytes from the start
-  unsigned char* readPosition = nullptr;
-  unsigned char* writePosition = nullptr;
-  long writes = 0;             // output writes issued, for tests
+class Transfer {
+ public:
+  Transfer() = default;
+  // What a run that ended early leaves: the unfinished index is removed, the
+  // files closed and the buffer released.
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // Opens the input, allocates the buffer and fills it.
+  bool openInput(const std::string& path);
+  // The input's size in bytes; -1 when the system does not tell it.
+  int64_t inputSize();
+  // Reads input bytes at an offset, apart from the records handed out below
+  // (which it does not move): the bytes read in `got`; false, its line
+  // printed, when the read failed.
+  bool readInputAt(int64_t offset, unsigned char* to, size_t size, size_t& got);
+  // The unread bytes: while reading, `bufferedBytes()` of them from `readPosition()` on.
+  const unsigned char* readPosition() const { return readPosition_; }
+  uint16_t bufferedBytes() const { return bufferedBytes_; }
+  // The records of one fill, taken in place: where the next records lie and
+  // how many whole ones of `length` bytes lie there (after a refill when not
+  // one does; none when the input is exhausted), then how many of them were
+  // taken. Null when the refill failed. The bytes left behind the last whole
+  // record are dropped.
+  const unsigned char* recordRun(size_t length, size_t& count) {
+    if (bufferedBytes_ < length && !refill()) return nullptr;
+    count = bufferedBytes_ / length;
+    return readPosition_;
+  }
+  void recordsTaken(size_t count, size_t length) {
+    readPosition_ += count * length;
+    bufferedBytes_ = static_cast<uint16_t>(bufferedBytes_ - count * length);
+  }
+  void closeInput();
+
+  // Creates the output (a temporary file beside `path`).
+  bool openOutput(const std::string& path);
+  // Index entries made in place: where the next entries go and how many
+  // whole ones fit there (after a write of those collected when none would),
+  // then how many were made there. Null when that write failed.
+  unsigned char* entryRoom(size_t& fit) {
+    if (kIoBufferSize - bufferedBytes_ < formats::kIndexEntrySize && !flushOutput()) return nullptr;
+    fit = (kIoBufferSize - bufferedBytes_) / formats::kIndexEntrySize;
+    return writePosition_;
+  }
+  void entriesMade(size_t made) {
+    writePosition_ += made * formats::kIndexEntrySize;
+    bufferedBytes_ = static_cast<uint16_t>(bufferedBytes_ + made * formats::kIndexEntrySize);
+  }
+  // Writes what is collected, closes, puts the finished index in place and
+  // releases the buffer.
+  bool closeOutput();
+  // Removes an unfinished output; the fatal ends call it. Safe to call any time.
+  void discardOutput();
+
+ private:
+  // Moves the unread bytes to the front and reads more behind them.
+  bool refill();
+  bool flushOutput();
+
+  unsigned char* ioBuffer_ = nullptr;
+  uint16_t bufferedBytes_ = 0;  // reading: unread bytes from readPosition_ on;
+                                // writing: collected bytes from the start
+  unsigned char* readPosition_ = nullptr;
+  unsigned char* writePosition_ = nullptr;
+  host::File input_;
+  host::File output_;
+  std::string outputHostPath_;  // where the finished index goes
+  std::string tempHostPath_;    // where it is written; empty when none is pending
 };
-
-// The buffer's state; the per-record and per-entry steps below are inline,
-// as they run once for every record and every entry.
-extern TransferState transfer;
-inline const TransferState& transferState() { return transfer; }
-
-// Moves the unread bytes to the front and reads more behind them; fatal on failure.
-void refill();
-
-// Opens the input, allocates the buffer and fills it; fatal on failure.
-void openInput(const std::string& path);
-// The input's size in bytes; -1 when the system does not tell it.
-int64_t inputSize();
-// Hands out the next `length` bytes; false when fewer remain.
-bool readRecord(unsigned char* destination, size_t length);
-// The same without the copy: the next `length` bytes where they lie in the
-// buffer, valid until the next read; null when fewer remain.
-inline const unsigned char* nextRecord(size_t length) {
-  if (transfer.bufferedBytes < length) refill();
-  if (transfer.bufferedBytes < length) return nullptr;
-  const unsigned char* record = transfer.readPosition;
-  transfer.readPosition += length;
-  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes - length);
-  return record;
-}
-// The same for a run of records taken in place, without the buffer's state
-// updated for each: where the next records lie and how many whole ones of
-// `length` bytes lie there (after a refill when not one does; none when the
-// input is exhausted), then how many of them were taken. Each record is thus
-// handed out, and the buffer refilled, just as nextRecord would.
-inline const unsigned char* recordRun(size_t length, size_t& count) {
-  if (transfer.bufferedBytes < length) refill();
-  count = transfer.bufferedBytes / length;
-  return transfer.readPosition;
-}
-inline void recordsTaken(size_t count, size_t length) {
-  transfer.readPosition += count * length;
-  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes - count * length);
-}
-void closeInput();
-
-// Creates the output (a temporary file beside `path`); fatal on failure.
-void openOutput(const std::string& path);
-void flushOutput();
-// Collects `length` bytes, flushing first when they would not fit.
-inline void writeBytes(const unsigned char* source, size_t length) {
-  if (kIoBufferSize - transfer.bufferedBytes < length) flushOutput();
-  std::memcpy(transfer.writePosition, source, length);
-  transfer.writePosition += length;
-  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + length);
-}
-// The same for many index entries, made in place without a call for each:
-// where the next entries go and how many whole ones fit there (after a flush
-// when none would), then how many were made there. Each entry is thus
-// collected, and the buffer flushed, just as writeBytes would.
-inline unsigned char* entryRoom(size_t& fit) {
-  if (kIoBufferSize - transfer.bufferedBytes < formats::kIndexEntrySize) flushOutput();
-  fit = (kIoBufferSize - transfer.bufferedBytes) / formats::kIndexEntrySize;
-  return transfer.writePosition;
-}
-inline void entriesMade(size_t made) {
-  transfer.writePosition += made * formats::kIndexEntrySize;
-  transfer.bufferedBytes = static_cast<uint16_t>(transfer.bufferedBytes + made * formats::kIndexEntrySize);
-}
-// Flushes, closes, puts the finished index in place and releases the buffer.
-void closeOutput();
-// Removes an unfinished output; the fatal ends call it. Safe to call any time.
-void discardOutput();
-// Closes the input, discards an unfinished output and releases the buffer, as
-// the end of the process would after a fatal end; for resetBuilder.
-void resetTransfer();
 
 }  // namespace ndxbuild

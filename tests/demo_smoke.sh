@@ -74,6 +74,9 @@ replies=$(grep -c 'WP Reply' "$mailin")
 [ "$replies" -eq 1 ] || fail "mail.in holds $replies replies after two runs, not 1"
 grep -q 'On 250921 QX1ABC @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield' "$mailin" ||
   fail "the exact query for QX1ABC got no listing line"
+# The searches by field: the NAME search cut at dirserv.ini's 5 lines.
+grep -q '^\*\*\* NAME MARIE: 4 more stations not listed; give more of the name to narrow the search\.'"$(printf '\r')"'$' \
+  "$mailin" || fail "the NAME search does not end with its \"more\" line"
 
 out=$work/out
 if [ "$crlf" = crlf ]; then
@@ -94,11 +97,11 @@ has_line "$out" "    exit status 1 (1 is a complete run)"
 
 # The decoded records: three from WP UPDATE, two from WP AUTO-UPDATE, the bare
 # home BBSes expanded through the index, the three-character callsign passed over.
-has_line "$out" '    #0 date=2026-12-01 type="U" call="QX1ABC" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94000" name="Jean" qth="Springfield Gardens"'
-has_line "$out" '    #1 date=2026-12-02 type="U" call="QX3GHI" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94512" name="Paul" qth="Hillcrest"'
-has_line "$out" '    #2 date=2026-12-03 type="U" call="QX1ACE" home="QX0BBS.#NCA.CA.USA.NOAM" zip="" name="Tom" qth=""'
-has_line "$out" '    #3 date=2026-12-01 type="U" call="QX1ABC" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94000" name="Jean" qth=""'
-has_line "$out" '    #4 date=2026-12-04 type="U" call="QX4JKL" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94513" name="Kim" qth=""'
+has_line "$out" '    #0 date=2026-12-01 flag=0 type="U" call="QX1ABC" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94000" name="Jean" qth="Springfield Gardens"'
+has_line "$out" '    #1 date=2026-12-02 flag=0 type="U" call="QX3GHI" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94512" name="Paul" qth="Hillcrest"'
+has_line "$out" '    #2 date=2026-12-03 flag=0 type="U" call="QX1ACE" home="QX0BBS.#NCA.CA.USA.NOAM" zip="" name="Tom" qth=""'
+has_line "$out" '    #3 date=2026-12-01 flag=0 type="U" call="QX1ABC" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94000" name="Jean" qth=""'
+has_line "$out" '    #4 date=2026-12-04 flag=0 type="U" call="QX4JKL" home="QX1BBS.#NCA.CA.USA.NOAM" zip="94513" name="Kim" qth=""'
 has_line "$out" '    records: 5'
 
 # The server deleted each copy it was handed; the samples stay for the next run.

@@ -1,7 +1,8 @@
 // Every file operation of a whole server run failing in turn, through the host
 // layer's fault seam, with each of several errors, each run in a child
 // process: a query run and a run of each update intake, with the output file
-// there before and not. Each run must end with the number the failure rule
+// there before and not, and a query run with searches by field too (with the
+// server's own dirserv.ini beside wp.sys). Each run must end with the number the failure rule
 // gives for that operation and error, in a one-line report on stderr, or, for
 // the failures handled in place, as the rule says. A failed query leaves the
 // import file exactly as it was (or not there, when it was not); a failed
@@ -22,10 +23,9 @@
 #include <vector>
 
 #include "dirserv/dirserv.h"
-#include "dirserv/server.h"
-#include "dirserv/tests/wp_fixture.h"
 #include "host/fault.h"
 #include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 
 namespace {
 
@@ -37,12 +37,13 @@ struct Scenario {
   const char* name;
   Mode mode;
   bool outputThere;  // the import file (query) or fbb.wp (updates) exists before the run
+  bool searches = false;  // query: searches by field among the callsign keys
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 // Index order: record i is entry i.
-const std::vector<qtest::Station> kStations = {
+const std::vector<wpbytes::Station> kStations = {
     {"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
     {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
     {"Q1AB", "Q1BBS.NH.USA.NOAM", "", "", ""},
@@ -59,11 +60,13 @@ std::string earlierUpdates() {
   return two;
 }
 
-std::string message(Mode mode) {
+std::string message(const Scenario& s) {
   const std::string header = "SP WP @ QX0BBS < Q1XYZ\r\n";
-  switch (mode) {
+  switch (s.mode) {
     case Mode::kQuery:
-      return header + "query\r\nR:950615/0100Z @:Q9BBS.MA.USA.NOAM\r\nQ1AA\r\nQ1ZZ\r\nQ1*\r\nQ2XY<\r\n/EX\r\n";
+      return header + "query\r\nR:950615/0100Z @:Q9BBS.MA.USA.NOAM\r\nQ1AA\r\n" +
+             (s.searches ? "NAME al\r\nAREA usa\r\n" : "") + "Q1ZZ\r\nQ1*\r\n" +
+             (s.searches ? "@Q1BBS\r\nZIP 9*\r\n" : "") + "Q2XY<\r\n/EX\r\n";
     case Mode::kUpdate:
       return header + "WP UPDATE\r\nOn 950315 QX1ABC/U @ Q1BBS zip 94000 Jean Springfield\r\n" +
              "On 950316 QX2DEF/U @ QX2BBS.ABC zip ? Anne Lake\r\n";
@@ -72,15 +75,6 @@ std::string message(Mode mode) {
              "QX2DEF-1 QTH QX2BBS.ABC On 950316 Expires 960316 Name Anne Zip ?\r\n";
   }
   return "";
-}
-
-std::string dosPath(const std::string& hostPath) {
-  // A Windows host path has its drive already.
-  std::string p = hostPath.size() > 1 && hostPath[1] == ':' ? hostPath : "C:" + hostPath;
-  for (char& c : p) {
-    if (c == '/') c = '\\';
-  }
-  return p;
 }
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
@@ -128,14 +122,15 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
   void SetUp() override {
     const Scenario& s = GetParam();
     wp_ = tree_ / "system/wp";
-    qtest::makeDirs(wp_);
-    qtest::makeDirs(tree_ / "mail");
+    wptest::makeDirs(wp_);
+    wptest::makeDirs(tree_ / "mail");
     std::string config = "# BBS configuration\r\n\r\nQX0BBS.#NCA.CA.USA.NOAM\r\n";
-    for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree_ / "system") : "value" + std::to_string(n)) + "\r\n";
-    config += dosPath(tree_ / "mail/mail.in") + "\r\n";
-    qtest::writeFile(tree_ / "init.srv", config);
-    qtest::writeFile(wp_ + "/wp.sys", qtest::wpSysBytes(kStations));
-    qtest::writeFile(wp_ + "/wp_sys.ndx", qtest::indexOf(kStations));
+    for (int n = 2; n <= 13; ++n) config += (n == 5 ? wpbytes::dosPath(tree_ / "system") : "value" + std::to_string(n)) + "\r\n";
+    config += wpbytes::dosPath(tree_ / "mail/mail.in") + "\r\n";
+    wptest::writeFile(tree_ / "init.srv", config);
+    wptest::writeFile(wp_ + "/wp.sys", wpbytes::wpSysBytes(kStations));
+    wptest::writeFile(wp_ + "/wp_sys.ndx", wpbytes::indexOf(kStations));
+    if (s.searches) wptest::writeFile(wp_ + "/dirserv.ini", "search_lines = 1\r\nreply_lines = 3\r\n");
     outputPath_ = s.mode == Mode::kQuery ? tree_ / "mail/mail.in" : wp_ + "/fbb.wp";
     if (s.outputThere) before_ = s.mode == Mode::kQuery ? kEarlierImport : earlierUpdates();
     kept_ = s.mode == Mode::kQuery ? kEarlierText : before_;
@@ -146,7 +141,7 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
 
   void restoreOutput() {
     if (GetParam().outputThere) {
-      qtest::writeFile(outputPath_, before_);
+      wptest::writeFile(outputPath_, before_);
     } else {
       ::unlink(outputPath_.c_str());
     }
@@ -171,7 +166,7 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
   // failing with `err` (n = 0: none); with `record`, the child prints the
   // operations of its run.
   wptest::ChildResult run(long n, int err, bool record = false) {
-    qtest::writeFile(messagePath(), message(GetParam().mode));  // a run that ends well deletes it
+    wptest::writeFile(messagePath(), message(GetParam()));  // a run that ends well deletes it
     wptest::ChildOptions o;
     o.workingDirectory = tree_.path();
     return wptest::runInChild(
@@ -179,7 +174,6 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
           char program[] = "dirserv";
           char arg[] = "msg.txt";
           char* argv[] = {program, arg, nullptr};
-          dirserv::resetServer();  // a run in this process (Windows) starts afresh too
           host::injectFault(n, err);
           host::recordOperations(record);
           int status = dirserv::runDirserv(2, argv);
@@ -191,7 +185,7 @@ class DirservFaults : public ::testing::TestWithParam<Scenario> {
         o);
   }
 
-  qtest::TempDir tree_;
+  wptest::TempDir tree_;
   std::string wp_;
   std::string outputPath_;
   std::string before_;  // the output file before each run ("" when it is not there)
@@ -207,9 +201,12 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
   wptest::ChildResult clean = run(0, 0, true);
   ASSERT_EQ(clean.status, 0) << clean.err;
   ASSERT_EQ(clean.err, "");
-  const std::string complete = qtest::readFile(outputPath_);
+  const std::string complete = wptest::fileBytes(outputPath_);
   ASSERT_TRUE(wholeCutOf(complete, kept_, complete, records));
   ASSERT_GT(complete.size(), kept_.size() + (records ? 108 : 6 * 2));
+  if (s.searches) {
+    ASSERT_NE(complete.find(" more stations not listed; "), std::string::npos) << complete;
+  }
   std::vector<std::pair<FileOperation, std::string>> ops;
   std::istringstream lines(clean.out);
   for (std::string line; std::getline(lines, line);) {
@@ -222,11 +219,11 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
   if (!s.outputThere || s.mode == Mode::kQuery) wanted.insert(FileOperation::kCreate);  // the lock is created
   for (FileOperation k : wanted) EXPECT_EQ(kinds.count(k), 1u) << "no " << kindName(k) << " in the run";
   EXPECT_EQ(kinds.count(FileOperation::kRename), 0u);
-  EXPECT_FALSE(qtest::fileExists(messagePath())) << "a run that ended well left its message file";
-  EXPECT_FALSE(qtest::fileExists(lockPath()));
+  EXPECT_FALSE(wptest::fileExists(messagePath())) << "a run that ended well left its message file";
+  EXPECT_FALSE(wptest::fileExists(lockPath()));
   // A fault on init.srv in the current folder sends the server to the root's,
   // which must not be there for that case to mean what it says.
-  const bool noRootConfig = !qtest::fileExists("/fbb") && !qtest::fileExists("/FBB");
+  const bool noRootConfig = !wptest::fileExists("/fbb") && !wptest::fileExists("/FBB");
 
   std::map<std::string, int> seen;  // outcomes, for the summary below
   for (int err : {EIO, ENOSPC, EACCES, EMFILE}) {
@@ -245,19 +242,19 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
         // Neither configuration opens: the alarm, status 0, nothing written.
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(qtest::fileExists(outputPath_) ? qtest::readFile(outputPath_) : "", before_);
-        EXPECT_EQ(qtest::fileExists(outputPath_), s.outputThere);
+        EXPECT_EQ(wptest::fileExists(outputPath_) ? wptest::fileBytes(outputPath_) : "", before_);
+        EXPECT_EQ(wptest::fileExists(outputPath_), s.outputThere);
         ++seen["alarm"];
       } else if (kind == FileOperation::kDelete) {
         // The lock or the message file that cannot be deleted changes nothing
         // of the run: the output is complete, the file stays.
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(qtest::readFile(outputPath_), complete);
+        EXPECT_EQ(wptest::fileBytes(outputPath_), complete);
         // As the run in the tree named it (with its drive on Windows).
         const bool absolute = path[0] == '/' || (path.size() > 1 && path[1] == ':');
         const std::string where = absolute ? path : tree_ / path;
-        EXPECT_TRUE(qtest::fileExists(where)) << where;
+        EXPECT_TRUE(wptest::fileExists(where)) << where;
         messageStays = std::filesystem::path(where) == std::filesystem::path(messagePath());
         ::unlink(lockPath().c_str());
         ++seen["not deleted"];
@@ -274,18 +271,18 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
                     r.err.compare(r.err.size() - named.size() - 1, named.size(), named) == 0)
             << "the report does not name " << named << ": " << r.err;
         if (!records) {
-          EXPECT_EQ(qtest::fileExists(outputPath_), s.outputThere) << "the import file";
-          EXPECT_EQ(qtest::readFile(outputPath_), before_) << "the import file after the failure";
-        } else if (qtest::fileExists(outputPath_)) {
-          std::string after = qtest::readFile(outputPath_);
+          EXPECT_EQ(wptest::fileExists(outputPath_), s.outputThere) << "the import file";
+          EXPECT_EQ(wptest::fileBytes(outputPath_), before_) << "the import file after the failure";
+        } else if (wptest::fileExists(outputPath_)) {
+          std::string after = wptest::fileBytes(outputPath_);
           EXPECT_TRUE(after == before_ || wholeCutOf(after, kept_, complete, records))
               << "the output after the failure: " << wptest::fingerprint(after);
         }
         ++seen[std::to_string(status)];
       }
       EXPECT_EQ(otherFiles(), others_);
-      EXPECT_EQ(qtest::fileExists(messagePath()), messageStays);
-      EXPECT_FALSE(qtest::fileExists(lockPath())) << "the lock left behind";
+      EXPECT_EQ(wptest::fileExists(messagePath()), messageStays);
+      EXPECT_FALSE(wptest::fileExists(lockPath())) << "the lock left behind";
     }
   }
   std::string outcomes;
@@ -299,6 +296,8 @@ TEST_P(DirservFaults, EveryOperationFailingWithEachError) {
 INSTANTIATE_TEST_SUITE_P(Runs, DirservFaults,
                          ::testing::Values(Scenario{"QueryImportThere", Mode::kQuery, true},
                                            Scenario{"QueryImportNew", Mode::kQuery, false},
+                                           Scenario{"QuerySearchesImportThere", Mode::kQuery, true, true},
+                                           Scenario{"QuerySearchesImportNew", Mode::kQuery, false, true},
                                            Scenario{"UpdateFileThere", Mode::kUpdate, true},
                                            Scenario{"UpdateFileNew", Mode::kUpdate, false},
                                            Scenario{"AutoUpdateFileThere", Mode::kAutoUpdate, true},

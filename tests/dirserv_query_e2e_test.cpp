@@ -17,8 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "dirserv/tests/wp_fixture.h"
-#include "host/bbs_host.h"
+#include "formats/bbs_profile.h"
+#include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 #if WP_POSIX_HOST
 #include <grp.h>
 #include <sys/resource.h>
@@ -29,7 +30,7 @@
 
 namespace {
 
-using qtest::Station;
+using wpbytes::Station;
 
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
@@ -60,22 +61,12 @@ struct RunOptions {
   std::string program;        // the server to run, when not the built one
 };
 
-// Text of a DOS-style path to a host folder: "C:" and backslashes.
-std::string dosPath(const std::string& hostPath) {
-  // A Windows host path has its drive already.
-  std::string p = hostPath.size() > 1 && hostPath[1] == ':' ? hostPath : "C:" + hostPath;
-  for (char& c : p) {
-    if (c == '/') c = '\\';
-  }
-  return p;
-}
-
 class QueryE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qtest::makeDirs(dir_ / "system/wp");
-    qtest::makeDirs(dir_ / "mail");
-    writeConfig(dosPath(dir_ / "SYSTEM"), dosPath(dir_ / "MAIL/MAIL.IN"));
+    wptest::makeDirs(dir_ / "system/wp");
+    wptest::makeDirs(dir_ / "mail");
+    writeConfig(wpbytes::dosPath(dir_ / "SYSTEM"), wpbytes::dosPath(dir_ / "MAIL/MAIL.IN"));
     useStations(kStations);
     importPath_ = dir_ / "mail/MAIL.IN";
   }
@@ -89,42 +80,51 @@ class QueryE2eTest : public ::testing::Test {
       if (n == 7) text += "\r\n# more\r\n";
     }
     text += importFile + "\r\n";
-    qtest::writeFile(dir_ / "init.srv", text);
+    wptest::writeFile(dir_ / "init.srv", text);
   }
 
   void useStations(const std::vector<Station>& stations) {
-    qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(stations));
-    qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexOf(stations));
+    wptest::writeFile(dir_ / "system/wp/wp.sys", wpbytes::wpSysBytes(stations));
+    wptest::writeFile(dir_ / "system/wp/wp_sys.ndx", wpbytes::indexOf(stations));
+  }
+
+  // wp.sys of these stations and its index as the index builder makes it,
+  // the way a sysop sets up the WP directory.
+  void buildIndexOf(const std::vector<Station>& stations) {
+    wptest::writeFile(dir_ / "system/wp/wp.sys", wpbytes::wpSysBytes(stations));
+    wptest::removeTree(dir_ / "system/wp/wp_sys.ndx");
+    wptest::ChildResult built = wptest::runProgram(kNdxbuild, {dir_ / "system/wp"});
+    ASSERT_EQ(built.status, 1) << built.out;
   }
 
   // The message every run is handed: written afresh before each, since a run
   // that ends well deletes it.
   void writeMessage(const std::string& body, const std::string& subject = "query") {
     message_ = header_ + "\r\n" + subject + "\r\n" + body;
-    qtest::writeFile(messagePath(), message_);
+    wptest::writeFile(messagePath(), message_);
   }
 
   // The tree with callsigns no station holds: the BBS QX0BBS, the stations of
   // kQStations, messages from QX1XYZ.
   void useQCalls() {
-    writeConfig(dosPath(dir_ / "SYSTEM"), dosPath(dir_ / "MAIL/MAIL.IN"), "QX0BBS.#NCA.CA.USA.NOAM");
+    writeConfig(wpbytes::dosPath(dir_ / "SYSTEM"), wpbytes::dosPath(dir_ / "MAIL/MAIL.IN"), "QX0BBS.#NCA.CA.USA.NOAM");
     useStations(kQStations);
     header_ = "SP WP @ QX0BBS < QX1XYZ";
   }
 
   std::string messagePath() { return dir_ / "msg.txt"; }
   // The lock of MAIL.IN as the host's BBS spells it.
-  std::string lockPath() { return dir_ / (host::lockExtensionFollowsName() ? "mail/MAIL.LCK" : "mail/MAIL.lck"); }
+  std::string lockPath() { return dir_ / (formats::ownBbsProfile().lockCaseFollowsName ? "mail/MAIL.LCK" : "mail/MAIL.lck"); }
 
   // Runs the server in the tree with `args` (default: the message file).
-  qtest::ChildResult run(std::vector<std::string> args = {"msg.txt"}, const RunOptions& options = {}) {
-    if (!message_.empty()) qtest::writeFile(messagePath(), message_);
+  wptest::ChildResult run(std::vector<std::string> args = {"msg.txt"}, const RunOptions& options = {}) {
+    if (!message_.empty()) wptest::writeFile(messagePath(), message_);
 #if !WP_POSIX_HOST  // no limits nor users to change here: the program as the BBS starts it
     wptest::ChildOptions inTree;
     inTree.workingDirectory = dir_.path();
     return wptest::runProgram(options.program.empty() ? kDirserv : options.program, args, inTree);
 #else
-    return qtest::runInChild([&] {
+    return wptest::runInChild([&]() -> int {
       if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
       ::close_range(3, ~0u, 0);  // only what the server opens itself counts against the limits
       if (options.fileSizeLimit >= 0) {
@@ -150,7 +150,7 @@ class QueryE2eTest : public ::testing::Test {
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
+      wptest::execProgram(program, argv.data());
       ::_exit(127);
     });
 #endif
@@ -158,14 +158,14 @@ class QueryE2eTest : public ::testing::Test {
 
   // A normal run: status 0 and nothing on the console.
   void runQuietly() {
-    qtest::ChildResult r = run();
+    wptest::ChildResult r = run();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
   }
 
   // A failed run: the number as status and in a one-line report on stderr.
-  void expectFailure(const qtest::ChildResult& r, int status, const std::string& file) {
+  void expectFailure(const wptest::ChildResult& r, int status, const std::string& file) {
     EXPECT_EQ(r.status, status) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(std::to_string(status)), std::string::npos) << r.err;
@@ -173,7 +173,7 @@ class QueryE2eTest : public ::testing::Test {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 
-  std::string reply() { return qtest::readFile(importPath_); }
+  std::string reply() { return wptest::fileBytes(importPath_); }
 
   // Every file of the tree but the import file, with its bytes: a failed run
   // must leave all of them as they were and add none.
@@ -185,7 +185,7 @@ class QueryE2eTest : public ::testing::Test {
       std::string path = it->path().string();
       // As paths, not texts: Windows writes either separator.
       if (it->path() == std::filesystem::path(importPath_) || !it->is_regular_file(ec)) continue;
-      all += path + "\n" + qtest::readFile(path) + "\n";
+      all += path + "\n" + wptest::fileBytes(path) + "\n";
     }
     return all;
   }
@@ -208,7 +208,7 @@ class QueryE2eTest : public ::testing::Test {
   }
 #endif
 
-  qtest::TempDir dir_;
+  wptest::TempDir dir_;
   std::string importPath_;
   std::string header_ = "SP WP < Q1XYZ $12345_Q1XYZ";
   std::string message_;
@@ -267,13 +267,13 @@ TEST_F(QueryE2eTest, EmptyBodyGivesTheSixLines) {
 TEST_F(QueryE2eTest, NothingTakenFromInputCanEndALine) {
   // An LF alone is an ordinary byte of a message line, and record fields may
   // hold anything: in the reply each such byte stands as a blank.
-  qtest::writeFile(dir_ / "msg.txt",
+  wptest::writeFile(dir_ / "msg.txt",
                    "SP WP < Q1XYZ\nSP\r\nquery\r\nR:950615/0100Z @:Q9BBS\n/EX.MA\r\nQ1AA\nX\r\n");
   useStations({{"Q1AA", "Q9\r\nBBS", "Al\x1a", "0\n", "Boston\r"}});
   runQuietly();
-  // Where the host's BBS ends lines with a bare LF too (host::bareLfEndsLine),
+  // Where the host's BBS ends lines with a bare LF too (formats::BbsProfile),
   // the same bytes are seven lines.
-  EXPECT_EQ(reply(), host::bareLfEndsLine() ? "SP Q1XYZ @  < Q6FBB\r\n"
+  EXPECT_EQ(reply(), formats::ownBbsProfile().bareLfEndsLine ? "SP Q1XYZ @  < Q6FBB\r\n"
                                        "WP Reply\r\n"
                                        "DIRSERV 1.7 - WP server for the BBS\r\n"
                                        "*** QUERY not found.\r\n"
@@ -284,7 +284,7 @@ TEST_F(QueryE2eTest, NothingTakenFromInputCanEndALine) {
                                        "WP Reply\r\n"
                                        "DIRSERV 1.7 - WP server for the BBS\r\n"
                                        "*** Q1AA X not found.\r\n" + kTail);
-  qtest::writeFile(importPath_, "");
+  wptest::writeFile(importPath_, "");
   writeMessage("Q1AA\r\n");
   runQuietly();
   EXPECT_EQ(reply(), kHeadNoRoute + "On 950615 Q1AA @ Q9  BBS zip 0  Al  Boston \r\n" + kTail);
@@ -296,17 +296,17 @@ TEST_F(QueryE2eTest, ImportFileCreatedAppendedAndEndMarkCut) {
 
   runQuietly();  // created, with the spelling init.srv gives
   EXPECT_EQ(reply(), one);
-  EXPECT_EQ(qtest::readFile(dir_ / "mail/MAIL.IN"), one);
+  EXPECT_EQ(wptest::fileBytes(dir_ / "mail/MAIL.IN"), one);
 
   runQuietly();  // appended
   EXPECT_EQ(reply(), one + one);
 
   const std::string text = "SP X @ Y < Z\r\nother message\r\n/EX\r\n" + std::string(200, 'x');
-  qtest::writeFile(importPath_, text + "\x1a" + std::string(60, 'y') + "\x1a" + std::string(10, 'z'));
+  wptest::writeFile(importPath_, text + "\x1a" + std::string(60, 'y') + "\x1a" + std::string(10, 'z'));
   runQuietly();  // the first byte 26 of the last 128 bytes, and all after it, go
   EXPECT_EQ(reply(), text + one);
 
-  qtest::writeFile(importPath_, text + "\x1a" + std::string(128, 'y'));
+  wptest::writeFile(importPath_, text + "\x1a" + std::string(128, 'y'));
   runQuietly();  // one further back is kept
   EXPECT_EQ(reply(), text + "\x1a" + std::string(128, 'y') + one);
 }
@@ -319,18 +319,31 @@ TEST_F(QueryE2eTest, TheIndexBuilderAndTheServerTogether) {
       {"Q1AB", "Q1BBS.NH.USA.NOAM", "", "", ""},
       {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
   };
-  qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(stations));
-  ::unlink((dir_ / "system/wp/wp_sys.ndx").c_str());
-  qtest::ChildResult built = wptest::runProgram(kNdxbuild, {dir_ / "system/wp"});
-  ASSERT_EQ(built.status, 1) << built.out;
+  ASSERT_NO_FATAL_FAILURE(buildIndexOf(stations));
   writeMessage("Q1*\r\nQ2XY\r\nQ0<\r\n");
   runQuietly();
   EXPECT_EQ(reply(), kHeadNoRoute + kQ1aa + kQ1ab + kQ2xy + kTail);
 }
 
+TEST_F(QueryE2eTest, StationsBehindAnOddCallsignAreFound) {
+  // A callsign of 0x80 sorts at the end of the '0' run, so the index no
+  // longer ascends as a whole; its entry is the search's first probe.
+  std::vector<Station> stations = {
+      {"Q1AB", "Q1BBS.NH.USA.NOAM", "", "", ""},
+      {"\x80XY", "Q0BBS", "Odd", "1", "Junk"},
+      {"1AB", "Q0BBS", "One", "1", "Here"},
+      {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
+      {"2AB", "Q0BBS", "Two", "2", "There"},
+  };
+  ASSERT_NO_FATAL_FAILURE(buildIndexOf(stations));
+  writeMessage("Q1AA\r\nq1ab ?\r\nQ1*\r\n");
+  runQuietly();
+  EXPECT_EQ(reply(), kHeadNoRoute + kQ1aa + kQ1ab + kQ1aa + kQ1ab + kTail);
+}
+
 TEST_F(QueryE2eTest, BannerWithoutArgument) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{" "}}) {
-    qtest::ChildResult r = run(args);
+    wptest::ChildResult r = run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.out.rfind("DIRSERV 1.7", 0), 0u) << r.out;
@@ -340,13 +353,13 @@ TEST_F(QueryE2eTest, BannerWithoutArgument) {
               "in the 5.15c release of VELMOR's BBS program.\n"
               "This program is not for use from the DOS command line.\n");
   }
-  EXPECT_FALSE(qtest::fileExists(importPath_));
+  EXPECT_FALSE(wptest::fileExists(importPath_));
 }
 
 TEST_F(QueryE2eTest, TheSubjectChoosesTheMode) {
   writeMessage("Q1AB\r\n", "Re: wp update and WP AUTO-UPDATE");  // both: no mode
   runQuietly();
-  EXPECT_FALSE(qtest::fileExists(importPath_));
+  EXPECT_FALSE(wptest::fileExists(importPath_));
   writeMessage("Q1AB\r\n", "WPUPDATE wp auto update");  // neither: a query
   runQuietly();
   EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
@@ -356,8 +369,8 @@ TEST_F(QueryE2eTest, TheSubjectChoosesTheMode) {
   EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
   writeMessage("Q1AB\r\n");
   // Only the first word of the command line names the message.
-  qtest::writeFile(importPath_, "");
-  qtest::ChildResult r = run({"msg.txt missing.txt", "other"});
+  wptest::writeFile(importPath_, "");
+  wptest::ChildResult r = run({"msg.txt missing.txt", "other"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
 }
@@ -391,8 +404,8 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
     const std::string before = otherFiles();
     expectFailure(run(args), c.status, c.file);
     EXPECT_EQ(otherFiles(), before);  // the message file among them: it stays
-    EXPECT_FALSE(qtest::fileExists(importPath_)) << "a reply begun";
-    EXPECT_FALSE(qtest::fileExists(lockPath()));
+    EXPECT_FALSE(wptest::fileExists(importPath_)) << "a reply begun";
+    EXPECT_FALSE(wptest::fileExists(lockPath()));
     if (what == "wp.sys") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp.sys").c_str());
     if (what == "index") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp_sys.ndx").c_str());
     if (what == "wp folder") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp").c_str());
@@ -414,23 +427,23 @@ const std::vector<std::string> kImportBefore = {"<none>", "SP X @ Y < Z\r\nother
   for (const std::string& before : kImportBefore) {                               \
     SCOPED_TRACE(before);                                                         \
     ::unlink(importPath_.c_str());                                                \
-    if (before != "<none>") qtest::writeFile(importPath_, before);                \
+    if (before != "<none>") wptest::writeFile(importPath_, before);                \
     const std::string others = otherFiles();                                      \
     expectFailure(failingRun, status, file);                                      \
     if (before == "<none>") {                                                     \
-      EXPECT_FALSE(qtest::fileExists(importPath_));                               \
+      EXPECT_FALSE(wptest::fileExists(importPath_));                               \
     } else {                                                                      \
       EXPECT_EQ(reply(), before);                                                 \
     }                                                                             \
     EXPECT_EQ(otherFiles(), others);                                              \
-    EXPECT_FALSE(qtest::fileExists(lockPath()));                                  \
+    EXPECT_FALSE(wptest::fileExists(lockPath()));                                  \
   }
 
 TEST_F(QueryE2eTest, RecordPastTheEndOfTheDatabaseIsAFailedRead) {
   // An index built from a longer database names record 9 of a file of six,
   // in the middle of the keys.
-  std::vector<qtest::Entry> entries = {{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}, {"Q2XY", 5}};
-  qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexBytes(entries));
+  std::vector<wpbytes::IndexKey> entries = {{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}, {"Q2XY", 5}};
+  wptest::writeFile(dir_ / "system/wp/wp_sys.ndx", wpbytes::indexBytes(entries));
   writeMessage("Q1AA\r\nQ1AB\r\nQ2XY\r\n");
   EXPECT_IMPORT_UNTOUCHED(run(), 100, "wp.sys");
 }
@@ -443,7 +456,7 @@ TEST_F(QueryE2eTest, FullImportFileIsAFailedWrite) {
   const std::string before = otherFiles();
   expectFailure(run(), 101, "MAIL.IN");
   EXPECT_EQ(otherFiles(), before);
-  EXPECT_FALSE(qtest::fileExists(lockPath()));
+  EXPECT_FALSE(wptest::fileExists(lockPath()));
   EXPECT_EQ(std::filesystem::read_symlink(importPath_), "/dev/full");
 }
 #endif
@@ -468,9 +481,9 @@ TEST_F(QueryE2eTest, FailedAppendThroughADanglingLinkLeavesTheLinkAlone) {
   RunOptions o;
   o.fileSizeLimit = 50;
   expectFailure(run({"msg.txt"}, o), 101, "MAIL.IN");
-  EXPECT_FALSE(qtest::fileExists(target));
+  EXPECT_FALSE(wptest::fileExists(target));
   EXPECT_EQ(std::filesystem::read_symlink(importPath_), target);
-  EXPECT_FALSE(qtest::fileExists(lockPath()));
+  EXPECT_FALSE(wptest::fileExists(lockPath()));
 }
 #endif
 
@@ -501,8 +514,8 @@ TEST_F(QueryE2eTest, AccessDenied) {
   o.program = serverForNobody();
   if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
   expectFailure(run({"msg.txt"}, o), 5, "wp.sys");
-  EXPECT_FALSE(qtest::fileExists(importPath_));
-  EXPECT_TRUE(qtest::fileExists(messagePath()));
+  EXPECT_FALSE(wptest::fileExists(importPath_));
+  EXPECT_TRUE(wptest::fileExists(messagePath()));
 }
 #endif
 
@@ -519,10 +532,10 @@ TEST_F(QueryE2eTest, TheMessageFileGoesAfterEveryOrdinaryEnd) {
     SCOPED_TRACE(subject);
     writeMessage("QX1ABC\r\nOn 950315 QX1ABC/U @ QX1BBS zip 94000 Jean Springfield\r\n", subject);
     runQuietly();
-    EXPECT_FALSE(qtest::fileExists(messagePath()));
+    EXPECT_FALSE(wptest::fileExists(messagePath()));
   }
   EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
-  EXPECT_EQ(qtest::readFile(dir_ / "system/wp/fbb.wp").size(), 108u);  // the WP UPDATE line
+  EXPECT_EQ(wptest::fileBytes(dir_ / "system/wp/fbb.wp").size(), 108u);  // the WP UPDATE line
 }
 
 TEST_F(QueryE2eTest, TheMessageFileStaysAfterAFailureAndAfterTheAlarm) {
@@ -530,19 +543,19 @@ TEST_F(QueryE2eTest, TheMessageFileStaysAfterAFailureAndAfterTheAlarm) {
   writeMessage("QX1ABC\r\n");
   ::rename((dir_ / "system/wp/wp.sys").c_str(), (dir_ / "away").c_str());
   expectFailure(run(), 2, "wp.sys");
-  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+  EXPECT_EQ(wptest::fileBytes(messagePath()), message_);
   ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp.sys").c_str());
 
-  qtest::writeFile(dir_ / "init.srv", "QX0BBS\r\n");  // ends before its 14th line
+  wptest::writeFile(dir_ / "init.srv", "QX0BBS\r\n");  // ends before its 14th line
   EXPECT_EQ(run().status, 100);
-  EXPECT_EQ(qtest::readFile(messagePath()), message_);
+  EXPECT_EQ(wptest::fileBytes(messagePath()), message_);
 
   // No init.srv at all: the alarm, and the message stays for the sysop.
-  if (qtest::fileExists("/fbb") || qtest::fileExists("/FBB")) GTEST_SKIP() << "this host has a \\fbb folder";
+  if (wptest::fileExists("/fbb") || wptest::fileExists("/FBB")) GTEST_SKIP() << "this host has a \\fbb folder";
   ::unlink((dir_ / "init.srv").c_str());
   runQuietly();
-  EXPECT_EQ(qtest::readFile(messagePath()), message_);
-  EXPECT_FALSE(qtest::fileExists(importPath_));
+  EXPECT_EQ(wptest::fileBytes(messagePath()), message_);
+  EXPECT_FALSE(wptest::fileExists(importPath_));
 }
 
 #if WP_POSIX_HOST  // set-uid
@@ -550,10 +563,10 @@ TEST_F(QueryE2eTest, AMessageFileThatCannotBeDeletedChangesNothing) {
   // Its folder is read-only: only root could delete it, so the run is made
   // as an unprivileged user.
   useQCalls();
-  qtest::makeDirs(dir_ / "inbox");
+  wptest::makeDirs(dir_ / "inbox");
   writeMessage("QX1ABC\r\n");
   const std::string message = dir_ / "inbox/msg.txt";
-  qtest::writeFile(message, message_);
+  wptest::writeFile(message, message_);
   message_.clear();
   ::chmod((dir_ / "inbox").c_str(), 0555);
   ::chmod((dir_ / "system/wp/wp.sys").c_str(), 0666);
@@ -562,12 +575,12 @@ TEST_F(QueryE2eTest, AMessageFileThatCannotBeDeletedChangesNothing) {
   o.unprivileged = true;
   o.program = serverForNobody();
   if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
-  qtest::ChildResult r = run({"inbox\\msg.txt"}, o);
+  wptest::ChildResult r = run({"inbox\\msg.txt"}, o);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(qtest::fileExists(message));
+  EXPECT_TRUE(wptest::fileExists(message));
   EXPECT_EQ(reply(), kQHead + kQx1abc + kQTail);
-  EXPECT_FALSE(qtest::fileExists(lockPath()));
+  EXPECT_FALSE(wptest::fileExists(lockPath()));
 }
 #endif
 
@@ -576,14 +589,14 @@ TEST_F(QueryE2eTest, ALockHeldByAnotherProgramIsWaitedFor) {
   // waits, writes nothing meanwhile, then appends its reply.
   useQCalls();
   const std::string earlier = "SP QX0SYS @ QX0BBS < QX1ABD\r\nClub meeting\r\n/EX\r\n";
-  qtest::writeFile(importPath_, earlier + "\x1a");
+  wptest::writeFile(importPath_, earlier + "\x1a");
   writeMessage("QX1ABC\r\n");
-  qtest::writeFile(lockPath(), "");
+  wptest::writeFile(lockPath(), "");
 #if !WP_POSIX_HOST  // no fork: the other program is a thread of this one
   bool untouched = false;
   std::thread holder([&] {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    untouched = qtest::readFile(importPath_) == earlier + "\x1a";
+    untouched = wptest::fileBytes(importPath_) == earlier + "\x1a";
     std::remove(lockPath().c_str());
   });
   runQuietly();
@@ -593,7 +606,7 @@ TEST_F(QueryE2eTest, ALockHeldByAnotherProgramIsWaitedFor) {
   pid_t holder = ::fork();
   if (holder == 0) {
     ::sleep(2);
-    bool untouched = qtest::readFile(importPath_) == earlier + "\x1a";
+    bool untouched = wptest::fileBytes(importPath_) == earlier + "\x1a";
     ::unlink(lockPath().c_str());
     ::_exit(untouched ? 0 : 1);
   }
@@ -603,14 +616,14 @@ TEST_F(QueryE2eTest, ALockHeldByAnotherProgramIsWaitedFor) {
   EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "the import file changed while the lock was held";
 #endif
   EXPECT_EQ(reply(), earlier + kQHead + kQx1abc + kQTail);
-  EXPECT_FALSE(qtest::fileExists(lockPath()));
-  EXPECT_FALSE(qtest::fileExists(messagePath()));
+  EXPECT_FALSE(wptest::fileExists(lockPath()));
+  EXPECT_FALSE(wptest::fileExists(messagePath()));
 }
 
 TEST_F(QueryE2eTest, ALockTwoHoursOldIsRemoved) {
   useQCalls();
   writeMessage("QX1ABC\r\n");
-  qtest::writeFile(lockPath(), "");
+  wptest::writeFile(lockPath(), "");
 #if !WP_POSIX_HOST
   ASSERT_TRUE(wptest::setWrittenAgo(lockPath(), 7200));
 #else

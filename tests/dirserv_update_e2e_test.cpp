@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 
 namespace {
 
@@ -18,47 +17,14 @@ namespace fs = std::filesystem;
 
 constexpr size_t kRecord = 108;
 
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using wpbytes::homeBbsField;
+using wpbytes::le32;
+using Fields = wpbytes::UpdateFields;
 
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+Fields fieldsOf(const std::string& record) { return wpbytes::updateFieldsOf(record); }
 
-std::string le32(int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  std::string out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return out;
-}
-
-// A field's text up to its first NUL.
-std::string text(const std::string& record, size_t offset, size_t width) {
-  std::string field = record.substr(offset, width);
-  return field.substr(0, field.find('\0'));
-}
-
-struct Fields {
-  int32_t time;
-  char type;
-  std::string callsign, homeBbs, zip, name, qth;
-  bool operator==(const Fields&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Fields& f) {
-  return os << f.time << " " << f.type << " [" << f.callsign << "] [" << f.homeBbs << "] [" << f.zip << "] ["
-            << f.name << "] [" << f.qth << "]";
-}
-
-Fields fieldsOf(const std::string& r) {
-  uint32_t t = 0;
-  for (int i = 3; i >= 0; --i) t = (t << 8) | static_cast<unsigned char>(r[static_cast<size_t>(i)]);
-  return {static_cast<int32_t>(t), r[6],          text(r, 7, 7),  text(r, 14, 41),
-          text(r, 55, 9),          text(r, 64, 13), text(r, 77, 31)};
-}
+std::string readBytes(const fs::path& path) { return wptest::fileBytes(path.string()); }
+void writeBytes(const fs::path& path, const std::string& bytes) { wptest::writeFile(path.string(), bytes); }
 
 struct RunResult {
   int status = -1;
@@ -87,10 +53,8 @@ class BbsTree {
 
   // Index keys in order, each naming a record; wp.sys records carrying the
   // given home BBS fields (41 bytes each).
-  void writeIndex(const std::vector<std::pair<std::string, int32_t>>& entries) const {
-    std::string bytes;
-    for (const auto& [key, number] : entries) bytes += (key + std::string(6, '\0')).substr(0, 6) + le32(number);
-    writeBytes(wp() / "wp_sys.ndx", bytes);
+  void writeIndex(const std::vector<wpbytes::IndexKey>& entries) const {
+    writeBytes(wp() / "wp_sys.ndx", wpbytes::indexBytes(entries));
   }
   void writeWpSys(const std::vector<std::string>& homeBbsFields) const {
     std::string bytes;
@@ -132,12 +96,6 @@ class BbsTree {
   std::string root_;
 };
 
-std::string field41(const std::string& text, char filler) {
-  std::string f = text + '\0';
-  f.resize(41, filler);
-  return f;
-}
-
 constexpr int32_t k950315 = 795225600;
 constexpr int32_t k960229 = 825552000;
 
@@ -145,8 +103,8 @@ TEST(DirservUpdate, UpdateMessageBecomesRecords) {
   BbsTree tree;
   tree.makeWpDirectory();
   tree.writeIndex({{"QX1BBS", 1}, {"QX7BBS", 0}});
-  const std::string expandedField = field41("QX1BBS.#NCA.CA.USA.NOAM", '*');
-  tree.writeWpSys({field41("QX7BBS.X", '-'), expandedField});
+  const std::string expandedField = homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*');
+  tree.writeWpSys({homeBbsField("QX7BBS.X", '-'), expandedField});
 
   RunResult run = tree.send("Re: wp update from QX9SND", {
                                                         "Here are my updates:",
@@ -165,7 +123,7 @@ TEST(DirservUpdate, UpdateMessageBecomesRecords) {
   ASSERT_EQ(records.size(), 3u);
   // The first record, byte for byte, from the all-zero buffer.
   std::string first = le32(k950315) + std::string(2, '\0') + "U" + std::string("QX1ABC\0", 7) +
-                      field41("QX1BBS.ABC.DEF", '\0') + std::string("94000\0\0\0\0", 9) +
+                      homeBbsField("QX1BBS.ABC.DEF", '\0') + std::string("94000\0\0\0\0", 9) +
                       std::string("Jean", 4) + std::string(9, '\0') + "Springfield Gardens" + std::string(12, '\0');
   ASSERT_EQ(first.size(), kRecord);
   EXPECT_EQ(records[0], first);
@@ -180,8 +138,8 @@ TEST(DirservUpdate, AutoUpdateMessageIsAppended) {
   BbsTree tree;
   tree.makeWpDirectory();
   tree.writeIndex({{"QX1BBS", 1}});
-  const std::string expandedField = field41("QX1BBS.#NCA.CA.USA.NOAM", '*');
-  tree.writeWpSys({field41("QX7BBS.X", '-'), expandedField});
+  const std::string expandedField = homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*');
+  tree.writeWpSys({homeBbsField("QX7BBS.X", '-'), expandedField});
   const std::string earlier(2 * kRecord + 50, 'e');  // two records and a partial one
   writeBytes(tree.wp() / "fbb.wp", earlier);
 

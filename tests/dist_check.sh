@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks the release archives make dist wrote: the exact names in each, the
-# Linux programs running after their strip, the pages and README as in the
-# sources, the Windows texts with CR LF ends, the .exe files built for their
-# processor and needing no DLL beside them.
+# Linux programs of the four processors built for theirs, statically linked
+# and running after their strip, the pages and README as in the sources, the
+# Windows texts with CR LF ends, the .exe files built for their processor and
+# needing no DLL beside them.
 #
 #   sh tests/dist_check.sh <dist dir> <version>
 set -u
@@ -57,35 +58,100 @@ pe_machine() {  # file
   od -An -tx2 -j $((at + 4)) -N 2 "$1" | tr -d ' ' | sed 's/^0*//'
 }
 
-# ---- Linux tarball -------------------------------------------------------------
+# ---- Linux tarballs ------------------------------------------------------------
 
-name=wpservice-$version-linux-$(uname -m)
-tarball=$dist/$name.tar.gz
-if [ ! -f "$tarball" ]; then
-  fail "no $tarball"
-else
+# The ELF header's class (1: 32-bit, 2: 64-bit) and machine (e_machine, hex)
+# of a Linux program for each processor, and what runs it here.
+elf_of() {  # machine
+  case "$1" in
+    x86_64) echo "2 3e" ;;
+    aarch64) echo "2 b7" ;;
+    armhf) echo "1 28" ;;
+    i386) echo "1 3" ;;
+  esac
+}
+emulator_of() {  # machine
+  case "$1" in
+    aarch64) echo qemu-aarch64-static ;;
+    armhf) echo qemu-arm-static ;;
+  esac
+}
+
+# A little-endian number of $3 bytes (2, 4 or 8) at offset $2 of the file $1.
+le() {
+  od -An -tx1 -j "$2" -N "$3" "$1" | awk '{ for (i = NF; i >= 1; i--) h = h $i } END { print h }' |
+    sed 's/^0*//; s/^$/0/'
+}
+
+# Statically linked: no program header asks for a loader (PT_INTERP, 3) or
+# for shared libraries (PT_DYNAMIC, 2).
+check_static() {  # file
+  if [ "$(od -An -tu1 -j 4 -N 1 "$1" | tr -d ' ')" = 2 ]; then phoff=$((0x$(le "$1" 32 8))) entsize=$((0x$(le "$1" 54 2))) count=$((0x$(le "$1" 56 2)))
+  else phoff=$((0x$(le "$1" 28 4))) entsize=$((0x$(le "$1" 42 2))) count=$((0x$(le "$1" 44 2))); fi
+  [ "$count" -gt 0 ] || { fail "${1#"$work/x/"} has no program headers"; return; }
+  i=0
+  while [ "$i" -lt "$count" ]; do
+    type=$((0x$(le "$1" $((phoff + i * entsize)) 4)))
+    if [ "$type" = 2 ] || [ "$type" = 3 ]; then
+      fail "${1#"$work/x/"} is not statically linked (program header of type $type)"
+      return
+    fi
+    i=$((i + 1))
+  done
+}
+
+for machine in x86_64 aarch64 armhf i386; do
+  name=wpservice-$version-linux-$machine
+  tarball=$dist/$name.tar.gz
+  if [ ! -f "$tarball" ]; then
+    fail "no $tarball"
+    continue
+  fi
   check_names "$tarball" "$name/README.md" \
-    "$name/bin/ndxbuild" "$name/bin/dirserv" "$name/bin/wpdump" \
-    "$name/share/man/man1/ndxbuild.1" "$name/share/man/man1/dirserv.1" "$name/share/man/man1/wpdump.1"
+    "$name/bin/ndxbuild" "$name/bin/dirserv" "$name/bin/wpdump" "$name/bin/wp-reindex" \
+    "$name/share/man/man1/ndxbuild.1" "$name/share/man/man1/dirserv.1" "$name/share/man/man1/wpdump.1" \
+    "$name/share/man/man1/wp-reindex.1"
   unpack "$tarball"
   root=$work/x/$name
   cmp -s "$root/README.md" "$source_dir/README.md" || fail "$name/README.md differs from the README"
-  for page in ndxbuild dirserv wpdump; do
+  for page in ndxbuild dirserv wpdump wp-reindex; do
     cmp -s "$root/share/man/man1/$page.1" "$source_dir/man/$page.1" ||
       fail "$name/share/man/man1/$page.1 differs from man/$page.1"
   done
-  # Stripped, they still run: the banner and the usage text, each with its status.
+  set -- $(elf_of "$machine")
+  class=$1 emachine=$2
+  for program in ndxbuild dirserv wpdump wp-reindex; do
+    file=$root/bin/$program
+    [ -x "$file" ] || { fail "$name/bin/$program is not executable"; continue; }
+    if [ "$(od -An -c -N 4 "$file" | tr -d ' ')" != '177ELF' ]; then
+      fail "$name/bin/$program is not an ELF program"
+      continue
+    fi
+    got="$(od -An -tu1 -j 4 -N 1 "$file" | tr -d ' ') $(le "$file" 18 2)"
+    [ "$got" = "$class $emachine" ] ||
+      fail "$name/bin/$program is not built for $machine (ELF class and machine $got, not $class $emachine)"
+    check_static "$file"
+  done
+  # Stripped, they still run (under qemu-user for ARM): the banner and the
+  # usage text, each with its status.
+  emulator=$(emulator_of "$machine")
+  if [ -n "$emulator" ] && ! command -v "$emulator" >/dev/null 2>&1; then
+    fail "$name: no $emulator to run its programs (sh tools/ensure_deps.sh qemu)"
+    continue
+  fi
   status=0
-  "$root/bin/dirserv" >"$work/out" 2>&1 || status=$?
+  $emulator "$root/bin/dirserv" >"$work/out" 2>&1 || status=$?
   { [ "$status" -eq 0 ] && head -n 1 "$work/out" | grep -q '^DIRSERV 1\.7'; } ||
     fail "$name/bin/dirserv without an argument: status $status, $(head -n 1 "$work/out")"
   status=0
-  "$root/bin/ndxbuild" >"$work/out" 2>&1 || status=$?
+  $emulator "$root/bin/ndxbuild" >"$work/out" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || [ ! -s "$work/out" ]; then
     fail "$name/bin/ndxbuild without an argument: status $status"
   fi
-  [ -x "$root/bin/wpdump" ] || fail "$name/bin/wpdump is not executable"
-fi
+  status=0
+  $emulator "$root/bin/wp-reindex" --help >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$name/bin/wp-reindex --help: status $status"
+done
 
 # ---- Windows zips ----------------------------------------------------------------
 

@@ -9,16 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
-#include "dirserv/tests/wp_fixture.h"
 #include "formats/endian.h"
 #include "formats/fixed_text.h"
 #include "formats/record_layout.h"
 #include "formats/update_record.h"
 #include "formats/wp_record.h"
+#include "tests/bbs_wp_files.h"
+#include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 
 namespace {
 
@@ -27,41 +30,12 @@ using formats::RecordLayout;
 const std::string kBin = WP_BIN_DIR;
 const RecordLayout* const kLayouts[] = {&formats::kLayout194, &formats::kLayout202};
 
-std::string dosPath(const std::string& hostPath) {
-  std::string p = "C:" + hostPath;
-  for (char& c : p) {
-    if (c == '/') c = '\\';
-  }
-  return p;
-}
+using wpbytes::UpdateFields;
 
-// The texts of one update record as a reader up to each NUL sees them, and
-// whether its two zero bytes are zero.
-struct UpdateFields {
-  int64_t time;
-  char type;
-  std::string call, home, zip, name, qth;
-  bool zeros;
-  bool operator==(const UpdateFields&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const UpdateFields& f) {
-  return os << f.time << " " << f.type << " " << f.call << " @ " << f.home << " zip " << f.zip << " " << f.name << " "
-            << f.qth << (f.zeros ? "" : " (bytes not zero)");
-}
-
+// The records of an fbb.wp, which must be whole.
 std::vector<UpdateFields> updateFields(const std::string& file, const formats::UpdateLayout& l) {
-  std::vector<UpdateFields> out;
   EXPECT_EQ(file.size() % l.recordSize, 0u);
-  for (size_t at = 0; at + l.recordSize <= file.size(); at += l.recordSize) {
-    const unsigned char* r = reinterpret_cast<const unsigned char*>(file.data() + at);
-    auto text = [&](size_t offset, size_t width) { return std::string(formats::fieldText(r + offset, width)); };
-    out.push_back({formats::decodeTime(r + l.timeOffset, l.timeWidth), static_cast<char>(r[l.typeOffset]),
-                   text(l.callsignOffset, formats::kUpdCallsignWidth), text(l.homeBbsOffset, formats::kUpdHomeBbsWidth),
-                   text(l.zipOffset, formats::kUpdZipWidth), text(l.nameOffset, formats::kUpdNameWidth),
-                   text(l.qthOffset, formats::kUpdQthWidth), r[l.zerosOffset] == 0 && r[l.zerosOffset + 1] == 0});
-  }
-  return out;
+  return wpbytes::updateFileFields(file, l);
 }
 
 // A BBS tree of its own: init.srv, SYSTEM/WP with the database, MAIL/MAIL.IN.
@@ -71,8 +45,8 @@ class Tree {
     wptest::makeDirs(dir_ / "system/wp");
     wptest::makeDirs(dir_ / "mail");
     std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n";
-    for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(dir_ / "SYSTEM") : "value" + std::to_string(n)) + "\r\n";
-    config += dosPath(dir_ / "MAIL/MAIL.IN") + "\r\n";
+    for (int n = 2; n <= 13; ++n) config += (n == 5 ? wpbytes::dosPath(dir_ / "SYSTEM") : "value" + std::to_string(n)) + "\r\n";
+    config += wpbytes::dosPath(dir_ / "MAIL/MAIL.IN") + "\r\n";
     wptest::writeFile(dir_ / "init.srv", config);
     wptest::writeFile(wp() + "/wp.sys", wpSys);
   }
@@ -157,12 +131,12 @@ void expectSameOutcomes(const Outcome& a, const Outcome& b) {
   EXPECT_EQ(b.index, a.index);
   EXPECT_EQ(b.reply, a.reply);
   EXPECT_EQ(b.updates, a.updates);
-  for (const UpdateFields& f : b.updates) EXPECT_TRUE(f.zeros) << f;
+  for (const UpdateFields& f : b.updates) EXPECT_TRUE(f.flagZero) << f;
 }
 
 // Stations with the edge cases of the listing line: a 7-character callsign,
 // empty fields, no home BBS, a time past 1999, and callsigns that share a key.
-const std::vector<qtest::Station> kStations = {
+const std::vector<wpbytes::Station> kStations = {
     {"QX0BBS", "QX0BBS.#NCA.CA.USA.NOAM", "Sysop", "94000", "Springfield"},
     {"QX1AB", "QX1BBS.#NCA.CA.USA.NOAM", "", "", ""},
     {"QX1ABCD", "QX0BBS", "Seven", "03000", "Concord"},
@@ -188,7 +162,7 @@ TEST(LayoutE2E, TheSameStationsGiveTheSameResultsInBothLayouts) {
   std::vector<Outcome> outcomes;
   for (const RecordLayout* layout : kLayouts) {
     SCOPED_TRACE(layout->name);
-    outcomes.push_back(runAll(*layout, qtest::wpSysBytes(kStations, layout->database), queries, kUpdateMessages));
+    outcomes.push_back(runAll(*layout, wpbytes::wpSysBytes(kStations, layout->database), queries, kUpdateMessages));
   }
   const Outcome& o = outcomes[0];
   EXPECT_NE(o.reply.find("\r\nOn 950615 QX1ABCD @ QX0BBS zip 03000 Seven Concord\r\n"), std::string::npos) << o.reply;
@@ -196,8 +170,8 @@ TEST(LayoutE2E, TheSameStationsGiveTheSameResultsInBothLayouts) {
       << o.reply;
   EXPECT_NE(o.reply.find("\r\n*** QX2CD not found.\r\n"), std::string::npos) << o.reply;
   ASSERT_EQ(o.updates.size(), 6u);  // the earlier record and five new ones
-  EXPECT_EQ(o.updates[1].home, "QX1BBS.#NCA.CA.USA.NOAM");
-  EXPECT_EQ(o.updates[4].home, "QX0BBS.#NCA.CA.USA.NOAM");
+  EXPECT_EQ(o.updates[1].homeBbs, "QX1BBS.#NCA.CA.USA.NOAM");
+  EXPECT_EQ(o.updates[4].homeBbs, "QX0BBS.#NCA.CA.USA.NOAM");
   EXPECT_EQ(o.updates[5].zip, "");
   SCOPED_TRACE("202 against 194");
   expectSameOutcomes(outcomes[0], outcomes[1]);
@@ -207,13 +181,13 @@ TEST(LayoutE2E, TheSameStationsGiveTheSameResultsInBothLayouts) {
 // stations, or a test database of edge cases) fits neither layout by its
 // callsigns: its size tells it, and both layouts still give the same results.
 TEST(LayoutE2E, MostlyEmptyCallsignsStillGiveTheSameResultsInBothLayouts) {
-  std::vector<qtest::Station> stations(100, qtest::Station{"", "QX0BBS", "Gone", "0", "Nowhere"});
+  std::vector<wpbytes::Station> stations(100, wpbytes::Station{"", "QX0BBS", "Gone", "0", "Nowhere"});
   stations.insert(stations.end(), kStations.begin(), kStations.end());
   const std::vector<std::string> queries = {"QX1ABCD", "QX4GH", "QX1*"};
   std::vector<Outcome> outcomes;
   for (const RecordLayout* layout : kLayouts) {
     SCOPED_TRACE(layout->name);
-    outcomes.push_back(runAll(*layout, qtest::wpSysBytes(stations, layout->database), queries, kUpdateMessages));
+    outcomes.push_back(runAll(*layout, wpbytes::wpSysBytes(stations, layout->database), queries, kUpdateMessages));
   }
   const Outcome& o = outcomes[0];
   EXPECT_EQ(o.index.size(), 10u * 8);  // the empty key once, then the seven keys of the stations
@@ -229,9 +203,9 @@ TEST(LayoutE2E, AStaleIndexStopsTheQueryAlikeInBothLayouts) {
   std::vector<std::string> replies;
   for (const RecordLayout* layout : kLayouts) {
     SCOPED_TRACE(layout->name);
-    Tree tree(qtest::wpSysBytes(kStations, layout->database));
+    Tree tree(wpbytes::wpSysBytes(kStations, layout->database));
     tree.buildIndex();
-    tree.writeWpSys(qtest::wpSysBytes({kStations.begin(), kStations.begin() + 5}, layout->database));
+    tree.writeWpSys(wpbytes::wpSysBytes({kStations.begin(), kStations.begin() + 5}, layout->database));
     tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX1BBS", "QX4GH", "QX0BBS"}, 100);
     replies.push_back(tree.reply());
   }
@@ -239,6 +213,23 @@ TEST(LayoutE2E, AStaleIndexStopsTheQueryAlikeInBothLayouts) {
   // appended, and the import file that did not exist is not made.
   EXPECT_EQ(replies[0], "<missing>");
   EXPECT_EQ(replies[1], replies[0]);
+}
+
+// A database that tells nothing (the BBS just set up, no station yet) takes
+// the layout of the BBS built for this machine, which keeps its times as the
+// machine's time_t: 32-bit machines (armhf, i386) write 108-byte update
+// records, 64-bit ones 112. The cross builds' tests run this on each.
+TEST(LayoutE2E, AnEmptyDatabaseTakesTheLayoutOfThisMachinesBbs) {
+  const RecordLayout& own = sizeof(std::time_t) == 4 ? formats::kLayout194 : formats::kLayout202;
+  SCOPED_TRACE(std::to_string(sizeof(void*) * 8) + "-bit machine, " + std::to_string(sizeof(std::time_t) * 8) +
+               "-bit time_t");
+  Tree tree("");
+  tree.send("WP Update", {"On 950315 QX5ABC/U @ QX5BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield"});
+  std::string file = tree.updates();
+  ASSERT_EQ(file.size(), own.update.recordSize);
+  std::vector<UpdateFields> fields = updateFields(file, own.update);
+  EXPECT_EQ(fields[0], (UpdateFields{795225600, 'U', "QX5ABC", "QX5BBS.#NCA.CA.USA.NOAM", "94000", "Jean",
+                                     "Springfield", true}));
 }
 
 // The generated database of the tests and benchmarks in both layouts: a few
@@ -286,9 +277,50 @@ TEST(LayoutE2E, AGeneratedDatabaseGivesTheSameResultsInBothLayouts) {
   EXPECT_NE(outcomes[0].console.find("\rRecords     6000\n"), std::string::npos) << outcomes[0].console;
   EXPECT_GT(outcomes[0].reply.size(), 2000u);
   ASSERT_EQ(outcomes[0].updates.size(), 3u);
-  EXPECT_NE(outcomes[0].updates[1].home, ownBbs);  // expanded to the full address
+  EXPECT_NE(outcomes[0].updates[1].homeBbs, ownBbs);  // expanded to the full address
   SCOPED_TRACE("202 against 194");
   expectSameOutcomes(outcomes[0], outcomes[1]);
+}
+
+// Files as the BBS leaves them, in both layouts and in many shapes (few
+// records and hundreds, free records in front and scattered, the remains
+// behind NULs, a partial last record), each read in its own layout by both
+// programs: the builder's index is the one of that record size, a query
+// finds a station of the file, and an update appends one record of the size
+// that goes with it. Only a file that gives no sign at all (its records read
+// alike at both widths and its size whole at neither) may take this
+// machine's own layout; the generated ones below all give one.
+TEST(LayoutE2E, FilesAsTheBbsLeavesThemAreReadInTheirOwnLayout) {
+  bbsfiles::Generator gen(16);
+  for (int n = 0; n < 150; ++n) {
+    const bbsfiles::Shape shape = gen.shape();
+    const RecordLayout& layout = *shape.layout;
+    const std::string db = gen.file(shape);
+    SCOPED_TRACE("file " + std::to_string(n) + ": " + std::to_string(shape.records) + " records of " +
+                 std::to_string(layout.name) + " bytes, " + std::to_string(shape.partialBytes) + " more");
+    Tree tree(db);
+    tree.buildIndex();
+    ASSERT_EQ(tree.index(), ndxexpect::expectedIndex(db, layout.database.recordSize));
+
+    // A station of the file with a home BBS (a record without one is
+    // answered as not found), its callsign a whole key.
+    std::string call;
+    const size_t size = layout.database.recordSize;
+    for (size_t at = 0; at + size <= db.size() && call.empty(); at += size) {
+      std::string c(formats::fieldText(reinterpret_cast<const unsigned char*>(db.data()) + at, 7));
+      if (c.size() >= 3 && c.size() <= 6 && db[at + layout.database.homeBbsOffset] != '\0') call = c;
+    }
+    if (!call.empty()) {
+      tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", call});
+      EXPECT_NE(tree.reply().find(" " + call + " "), std::string::npos) << tree.reply();
+      EXPECT_EQ(tree.reply().find("*** " + call + " not found."), std::string::npos) << tree.reply();
+    }
+    tree.send("WP Update", {"On 950315 QX5ABC/U @ QX5BBS zip 94000 Jean Springfield"});
+    const std::vector<UpdateFields> updates = updateFields(tree.updates(), layout.update);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].callsign, "QX5ABC");
+    EXPECT_EQ(updates[0].qth, "Springfield");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 #if WP_POSIX_HOST
 #include <unistd.h>
 #endif
@@ -88,7 +89,7 @@ TEST_F(NdxbuildE2E, EmptyDatabase) {
 TEST_F(NdxbuildE2E, ProgressLinesFor250Records) {
   std::vector<std::string> calls;
   for (long i = 0; i < 250; ++i) calls.push_back(ndxexpect::printed("Q%ldXY", i % 10) + ndxexpect::printed("%ld", i / 10));
-  const std::string db = ndxexpect::database(calls) + std::string(100, 'z');  // a part record is ignored
+  const std::string db = wpbytes::callsignDatabase(calls) + std::string(100, 'z');  // a part record is ignored
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   wptest::ChildResult r = run({wp});
   EXPECT_NE(r.out.find("\n\nReading  " + inputPathShown(wp) +
@@ -120,7 +121,7 @@ TEST_F(NdxbuildE2E, BucketOf450Entries) {
     recordOfK[size_t(kSeen)] = static_cast<int32_t>(calls.size());
     calls.push_back(c);
   }
-  const std::string db = ndxexpect::database(calls);
+  const std::string db = wpbytes::callsignDatabase(calls);
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   wptest::ChildResult r = run({wp});
   EXPECT_NE(r.out.find("\nSorting Q\rSorting Q     50 \rSorting Q    250 \rSorting Q    450 \nSorting R"),
@@ -165,7 +166,7 @@ TEST_F(NdxbuildE2E, MixedDatabaseMatchesTheRules) {
       for (size_t j = 1; j < 7; ++j) c[j] = rest[rng() % (count > 5000 ? 3 : rest.size())];
       calls.push_back(c);
     }
-    const std::string db = ndxexpect::database(calls);
+    const std::string db = wpbytes::callsignDatabase(calls);
     ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
     expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
     EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
@@ -173,11 +174,11 @@ TEST_F(NdxbuildE2E, MixedDatabaseMatchesTheRules) {
 }
 
 TEST_F(NdxbuildE2E, SecondArgumentIsIgnored) {
-  const std::string db = ndxexpect::database({"QL1ABC", "Q5XYZ", "QL1ABC"});
+  const std::string db = wpbytes::callsignDatabase({"QL1ABC", "Q5XYZ", "QL1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   const std::string other = base / "other";
   ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
-  ASSERT_TRUE(wptest::writeFile(other + "/wp.sys", ndxexpect::database({"Q4AAA"})));
+  ASSERT_TRUE(wptest::writeFile(other + "/wp.sys", wpbytes::callsignDatabase({"Q4AAA"})));
   wptest::ChildResult one = run({wp});
   const std::string index = wptest::readFile(wp + "/WP_SYS.NDX");
   wptest::ChildResult two = run({wp, other, "third"});
@@ -192,7 +193,7 @@ TEST_F(NdxbuildE2E, SecondArgumentIsIgnored) {
 // their case, a new index gets the program's spelling and an old one is
 // replaced under its own.
 TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
-  const std::string db = ndxexpect::database({"QN4ZZ", "0Q1A", "qa3xyz"});
+  const std::string db = wpbytes::callsignDatabase({"QN4ZZ", "0Q1A", "qa3xyz"});
   const std::string lower = base / "wpdir";
   ASSERT_EQ(::mkdir(lower.c_str(), 0755), 0);
   ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db));
@@ -206,7 +207,7 @@ TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   // By way of another name: Windows keeps a name whose case alone changes.
   ASSERT_EQ(::rename((lower + "/WP_SYS.NDX").c_str(), (lower + "/renamed").c_str()), 0);
   ASSERT_EQ(::rename((lower + "/renamed").c_str(), (lower + "/wp_sys.ndx").c_str()), 0);
-  ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db + ndxexpect::record("QK2AB")));
+  ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db + wpbytes::callsignRecord("QK2AB")));
   // A drive letter and backslashes, as a DOS user would write the path.
   std::string dos = lower.size() > 1 && lower[1] == ':' ? lower : "d:" + lower;
   for (char& c : dos) {
@@ -217,7 +218,7 @@ TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   EXPECT_NE(r.out.find("Reading  " + ndxexpect::upperCased(dos) + "\\WP.SYS\n"), std::string::npos);
   EXPECT_NE(r.out.find("Writing  " + ndxexpect::upperCased(dos) + "\\WP_SYS.NDX\n\n"), std::string::npos);
   EXPECT_EQ(wptest::listFolder(lower), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
-  EXPECT_EQ(wptest::readFile(lower + "/wp_sys.ndx"), ndxexpect::expectedIndex(db + ndxexpect::record("QK2AB")));
+  EXPECT_EQ(wptest::readFile(lower + "/wp_sys.ndx"), ndxexpect::expectedIndex(db + wpbytes::callsignRecord("QK2AB")));
 }
 
 // Ends where the old index must stay as it was and nothing may be left behind.
@@ -255,7 +256,7 @@ TEST_F(NdxbuildE2E, MissingOrUnreadableDatabase) {
 // 248 characters fit the path buffers with "\WP_SYS.NDX"; 249 are refused
 // before anything is opened.
 TEST_F(NdxbuildE2E, ArgumentLength) {
-  const std::string db = ndxexpect::database({"QA1XYZ"});
+  const std::string db = wpbytes::callsignDatabase({"QA1XYZ"});
   for (size_t length : {size_t(248), size_t(249)}) {
     SCOPED_TRACE(length);
     const std::string folder = base.path() + "/" + std::string(length - base.path().size() - 1, length % 2 ? 'b' : 'a');
@@ -291,7 +292,7 @@ TEST_F(NdxbuildE2E, ArgumentLength) {
 // larger one, so neither needs a swap file: the run goes on to the index,
 // which cannot be made. Nothing changes either way.
 TEST_F(NdxbuildE2E, ReadOnlyFolder) {
-  const std::string small = ndxexpect::database({"QA3ABC", "QH2XYZ", "QX1ABC"});
+  const std::string small = wpbytes::callsignDatabase({"QA3ABC", "QH2XYZ", "QX1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", small));
   ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", kOldIndex));
   if (!openTreeToNobody()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder or the program";
@@ -301,7 +302,7 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
   // 32 full blocks of one bucket: the 32nd is the first the working space cannot hold.
   std::vector<std::string> calls;
   for (int i = 0; i < 32 * 200; ++i) calls.push_back(ndxexpect::printed("Q%03ld", long{i}));
-  const std::string large = ndxexpect::database(calls);
+  const std::string large = wpbytes::callsignDatabase(calls);
   for (const std::string* db : {&small, &large}) {
     SCOPED_TRACE(db->size());
     ASSERT_EQ(::chmod(wp.c_str(), 0755), 0);
@@ -327,7 +328,7 @@ TEST_F(NdxbuildE2E, ReadOnlyFolder) {
 // An index that cannot be opened for writing (a file of another user, or a
 // folder in its place): the message names the index, nothing else changes.
 TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
-  const std::string db = ndxexpect::database({"QM5AAA", "QA9ZZ", "QX1ABC"});
+  const std::string db = wpbytes::callsignDatabase({"QM5AAA", "QA9ZZ", "QX1ABC"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   std::vector<ndxexpect::Piece> pieces = ndxexpect::transcript(db, wp);
   std::string upToWriting;
@@ -364,7 +365,7 @@ TEST_F(NdxbuildE2E, IndexCannotBeCreated) {
 // owner, group and mode (a run as root for a BBS of another user), and
 // through a symbolic link, which stays, the file it points to replaced.
 TEST_F(NdxbuildE2E, ReplacedIndexKeepsWhatTheOldOneHad) {
-  const std::string db = ndxexpect::database({"QX1ABC", "QX2BBS", "QX0ZZ"});
+  const std::string db = wpbytes::callsignDatabase({"QX1ABC", "QX2BBS", "QX0ZZ"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   const std::string index = wp + "/wp_sys.ndx";
 
@@ -402,7 +403,7 @@ TEST_F(NdxbuildE2E, ReplacedIndexKeepsWhatTheOldOneHad) {
 // may write the WP folder) must not have a run overwrite the file it names,
 // and what a killed run left there goes.
 TEST_F(NdxbuildE2E, TheTemporaryIndexIsNeverAnOldFileOrALink) {
-  const std::string db = ndxexpect::database({"QX1ABC", "QX2BBS", "QX0ZZ"});
+  const std::string db = wpbytes::callsignDatabase({"QX1ABC", "QX2BBS", "QX0ZZ"});
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   const std::string victim = base / "victim";
   ASSERT_TRUE(wptest::writeFile(victim, "not an index"));
@@ -431,7 +432,7 @@ TEST_F(NdxbuildE2E, DiskFullWhileWritingTheIndex) {
     SCOPED_TRACE(c.stations);
     std::vector<std::string> calls;
     for (long i = 0; i < c.stations; ++i) calls.push_back(ndxexpect::printed("%c%03ld", char('A' + i % 26), i));
-    const std::string db = ndxexpect::database(calls);
+    const std::string db = wpbytes::callsignDatabase(calls);
     ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
     ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", kOldIndex));
     auto before = wptest::snapshot(wp);

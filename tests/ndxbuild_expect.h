@@ -1,9 +1,10 @@
 #pragma once
 // What a run of the index builder must print and write, worked out from the
 // rules for the index and the console lines alone, without any of the builder's
-// code: test databases, the expected wp_sys.ndx and the expected console.
-// Records are 194 bytes unless a record size is given (202 for the layout of
-// 64-bit times); the callsign lies at offset 0 in both.
+// code: the expected wp_sys.ndx and the expected console of a database (made
+// with wpbytes::callsignDatabase). Records are 194 bytes unless a record size
+// is given (202 for the layout of 64-bit times); the callsign lies at offset 0
+// in both.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,26 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/wp_bytes.h"
+
 namespace ndxexpect {
 
 constexpr size_t kRecordSize = 194;
-
-// One WpRecord: the 7-byte callsign field as given (short ones NUL padded), the
-// rest filled with bytes the builder must not read: the remains of older
-// texts, which hold blanks, so that no callsign seems to lie among them when
-// the records are read at another width.
-inline std::string record(const std::string& callsignField, size_t recordSize = kRecordSize) {
-  std::string r(recordSize, '\0');
-  for (size_t i = 7; i < recordSize; ++i) r[i] = "old qth "[i % 8];
-  r.replace(0, std::min<size_t>(7, callsignField.size()), callsignField.substr(0, 7));
-  return r;
-}
-
-inline std::string database(const std::vector<std::string>& callsigns, size_t recordSize = kRecordSize) {
-  std::string db;
-  for (const std::string& c : callsigns) db += record(c, recordSize);
-  return db;
-}
 
 // The first six bytes of the field up to its first NUL, the rest zero.
 inline std::string keyOf(const std::string& rec) {
@@ -50,13 +36,6 @@ inline int runOf(const std::string& key) {
 }
 
 inline char runLetter(int run) { return run == 0 ? '0' : static_cast<char>('A' + run - 1); }
-
-inline std::string le32(int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  std::string s(4, '\0');
-  for (size_t i = 0; i < 4; ++i) s[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-  return s;
-}
 
 struct RunEntry {
   std::string key;
@@ -88,7 +67,7 @@ inline std::string expectedIndex(const std::string& db, size_t recordSize = kRec
       if (it == chosen.end() || it->second.first < group) chosen[run[i].key] = {group, run[i].recordNumber};
     }
     // std::string compares as unsigned char: the key order.
-    for (const auto& [key, pick] : chosen) index += key + le32(pick.second);
+    for (const auto& [key, pick] : chosen) index += key + wpbytes::le32(pick.second);
   }
   return index;
 }

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "host/fault.h"
-#include "ndxbuild/block_store.h"
 #include "ndxbuild/ndxbuild.h"
 #include "ndxbuild/sort_emit.h"
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
   for (long i = 0; i < 7000; ++i) {
     calls.push_back(ndxexpect::printed(i % 3 ? "Q%03ld" : "%03ld", i));  // 3 or more: callsigns that tell the layout
   }
-  const std::string db = ndxexpect::database(calls);
+  const std::string db = wpbytes::callsignDatabase(calls);
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   const std::string oldIndex = "an index from an earlier run";
   ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", oldIndex));
@@ -77,10 +77,10 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
       std::string arg = wp;
       char name[] = "ndxbuild";
       char* argv[] = {name, arg.data(), nullptr};
-      ndxbuild::resetBuilder();  // a run in this process (Windows) starts afresh too
-      ndxbuild::setExtendedBudget(0);  // the store's blocks beyond its working space go to disk
+      ndxbuild::RunSeams seams;
+      seams.store.extendedBudget = 0;  // the store's blocks beyond its working space go to disk
       host::injectFault(n, EIO);
-      int status = ndxbuild::runNdxbuild(2, argv);
+      int status = ndxbuild::runNdxbuild(2, argv, seams);
       return host::fileOperationCount() < n ? kFaultNeverFired : status;
     });
     if (r.status == kFaultNeverFired) break;
@@ -125,23 +125,24 @@ TEST(NdxbuildFaults, EveryFailingOperation) {
     std::string arg = wp;
     char name[] = "ndxbuild";
     char* argv[] = {name, arg.data(), nullptr};
-    ndxbuild::resetBuilder();
-    ndxbuild::setExtendedBudget(0);
+    ndxbuild::RunSeams seams;
+    seams.store.extendedBudget = 0;
     host::injectFault(0, 0);
-    return ndxbuild::runNdxbuild(2, argv);
+    return ndxbuild::runNdxbuild(2, argv, seams);
   });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, complete);
 }
 
 // A run of the builder on `wp` in a child, after `prepare` has set its seams.
-wptest::ChildResult runBuilder(const std::string& wp, const std::function<void()>& prepare) {
+wptest::ChildResult runBuilder(const std::string& wp, const std::function<void(ndxbuild::RunSeams&)>& prepare) {
   return wptest::runInChild([&]() {
     std::string arg = wp;
     char name[] = "ndxbuild";
     char* argv[] = {name, arg.data(), nullptr};
-    prepare();
-    return ndxbuild::runNdxbuild(2, argv);
+    ndxbuild::RunSeams seams;
+    prepare(seams);
+    return ndxbuild::runNdxbuild(2, argv, seams);
   });
 }
 
@@ -166,7 +167,7 @@ class NdxbuildMemory : public ::testing::Test {
     ASSERT_TRUE(wptest::writeFile(wp + "/wp_sys.ndx", oldIndex));
   }
   void useDatabase(const std::vector<std::string>& calls) {
-    db = ndxexpect::database(calls);
+    db = wpbytes::callsignDatabase(calls);
     ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
     before = wptest::snapshot(wp);
   }
@@ -195,9 +196,11 @@ TEST_F(NdxbuildMemory, EveryMediumGivesTheSameIndex) {
       std::string arg = wp;
       char name[] = "ndxbuild";
       char* argv[] = {name, arg.data(), nullptr};
-      ndxbuild::setExtendedBudget(c.budget);
-      int status = ndxbuild::runNdxbuild(2, argv);
-      ndxbuild::BlockStoreStats s = ndxbuild::lastRunStats();
+      ndxbuild::BlockStoreStats s{};
+      ndxbuild::RunSeams seams;
+      seams.store.extendedBudget = c.budget;
+      seams.storeStats = &s;
+      int status = ndxbuild::runNdxbuild(2, argv, seams);
       bool media = s.blocks == 200 && s.workingBlocks > 0 && (s.extendedBlocks > 0) == c.extended &&
                    (s.diskBlocks > 0) == c.disk && s.workingBlocks + s.extendedBlocks + s.diskBlocks == s.blocks;
       return media ? status : kMediaWrong;
@@ -226,9 +229,10 @@ TEST_F(NdxbuildMemory, NoMediumTakesTheBlock) {
       std::string arg = wp;
       char name[] = "ndxbuild";
       char* argv[] = {name, arg.data(), nullptr};
-      ndxbuild::setExtendedBudget(0);
+      ndxbuild::RunSeams seams;
+      seams.store.extendedBudget = 0;
       host::recordOperations(true);
-      ndxbuild::runNdxbuild(2, argv);
+      ndxbuild::runNdxbuild(2, argv, seams);
       const auto& ops = host::recordedOperations();
       for (size_t i = 0; i < ops.size(); ++i) {
         if (ops[i].kind == host::FileOperation::kCreate && ops[i].path.find(".SWP") != std::string::npos) {
@@ -246,16 +250,16 @@ TEST_F(NdxbuildMemory, NoMediumTakesTheBlock) {
   const std::string expected =
       upToPiece(ndxexpect::transcript(db, wp), "Records     6300\r") + "\n\nOut of memory\n\n";
   static int allowed = 0;
-  const std::function<void()> refusals[] = {
-      [] { ndxbuild::setExtendedBudget(0); },
-      [] {
+  const std::function<void(ndxbuild::RunSeams&)> refusals[] = {
+      [](ndxbuild::RunSeams& seams) { seams.store.extendedBudget = 0; },
+      [](ndxbuild::RunSeams& seams) {
         allowed = 1;  // the working space only
-        ndxbuild::setStoreAllocator([](size_t bytes) { return allowed-- > 0 ? std::malloc(bytes) : nullptr; });
+        seams.store.allocator = [](size_t bytes) { return allowed-- > 0 ? std::malloc(bytes) : nullptr; };
       },
   };
   for (const auto& refuse : refusals) {
-    wptest::ChildResult r = runBuilder(wp, [&]() {
-      refuse();
+    wptest::ChildResult r = runBuilder(wp, [&](ndxbuild::RunSeams& seams) {
+      refuse(seams);
       host::injectFault(swapCreate, EACCES);
     });
     EXPECT_EQ(r.status, 0);
@@ -269,16 +273,20 @@ TEST_F(NdxbuildMemory, NoMediumTakesTheBlock) {
 TEST_F(NdxbuildMemory, StoreThatCannotStart) {
   useDatabase({"QX1ABC", "QX2ABC"});
   wptest::ChildResult r =
-      runBuilder(wp, [] { ndxbuild::setStoreAllocator([](size_t) -> void* { return nullptr; }); });
+      runBuilder(wp, [](ndxbuild::RunSeams& seams) { seams.store.allocator = [](size_t) -> void* { return nullptr; }; });
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, ndxexpect::banner() + "Could not initialize virtual memory manager.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(wptest::snapshot(wp), before);
 }
 
-// The sort's memory is taken bucket by bucket: when a bucket's is refused,
-// the Sorting lines of the buckets before it stand before "Out of memory".
-TEST_F(NdxbuildMemory, SortRefusedAtALaterBucket) {
+// The sort's memory grows as a bucket's entries come in (those held in
+// memory, then each block): when it is refused, the Sorting lines of the
+// buckets before and of the runs of this bucket that fit stand before
+// "Out of memory". The limit counts a node's bytes for each entry (16 on a
+// 64-bit machine, 12 on a 32-bit one), twice that for a bucket of 2048
+// entries or more, which is sorted through a scratch as large.
+TEST_F(NdxbuildMemory, SortRefusedWithinABucket) {
   std::vector<std::string> calls;
   const struct {
     char letter;
@@ -289,17 +297,29 @@ TEST_F(NdxbuildMemory, SortRefusedAtALaterBucket) {
   }
   useDatabase(calls);
   const std::vector<ndxexpect::Piece> pieces = ndxexpect::transcript(db, wp);
+  constexpr size_t node = sizeof(ndxbuild::SortNode);
   const struct {
     size_t limit;
-    const char* failing;
-  } cases[] = {{5000, "\nSorting A"}, {50000, "\nSorting D"}, {200000, "\nSorting Q"}};
+    const char* last;  // the last piece printed
+  } cases[] = {
+      {150 * node - 1, "\nSorting 0"},  // not even the entries held in memory
+      {450 * node - 1, "\rSorting A    250 "},
+      {1000 * 2 * node, "\rSorting D   1000 "},
+      {1200 * 2 * node - 1, "\rSorting D   1000 "},
+      {6200 * 2 * node, "\rSorting Q   6200 "},
+      {9000 * 2 * node - 1, "\rSorting Q   8800 "},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.failing + 1);
-    wptest::ChildResult r = runBuilder(wp, [&]() { ndxbuild::setSortMemoryLimit(c.limit); });
+    SCOPED_TRACE(c.last + 1);
+    wptest::ChildResult r = runBuilder(wp, [&](ndxbuild::RunSeams& seams) { seams.sortMemoryLimit = c.limit; });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, upToPiece(pieces, c.failing) + "\n\nOut of memory\n\n");
+    EXPECT_EQ(r.out, upToPiece(pieces, c.last) + "\n\nOut of memory\n\n");
     EXPECT_EQ(wptest::snapshot(wp), before);
   }
+  // Room for the largest bucket is enough.
+  wptest::ChildResult r = runBuilder(wp, [](ndxbuild::RunSeams& seams) { seams.sortMemoryLimit = 9000 * 2 * sizeof(ndxbuild::SortNode); });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, ndxexpect::joined(pieces));
 }
 
 }  // namespace

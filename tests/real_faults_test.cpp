@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/tests/wp_fixture.h"
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 #if WP_POSIX_HOST
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,36 +20,27 @@ namespace {
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
 
-std::string dosPath(const std::string& hostPath) {
-  // A Windows host path has its drive already.
-  std::string p = hostPath.size() > 1 && hostPath[1] == ':' ? hostPath : "C:" + hostPath;
-  for (char& c : p) {
-    if (c == '/') c = '\\';
-  }
-  return p;
-}
-
 // The stale index stops the run where its first record past the end comes,
 // before the reply is complete: the import file stays exactly as it was,
 // the earlier messages and the mark they ended with included, and its lock
 // is gone.
 TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   wptest::TempDir tree;
-  qtest::makeDirs(tree / "system/wp");
+  wptest::makeDirs(tree / "system/wp");
   std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n";
-  for (int n = 2; n <= 13; ++n) config += (n == 5 ? dosPath(tree / "system") : "value" + std::to_string(n)) + "\r\n";
-  config += dosPath(tree / "mail.in") + "\r\n";
-  qtest::writeFile(tree / "init.srv", config);
-  std::vector<qtest::Station> stations = {{"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
+  for (int n = 2; n <= 13; ++n) config += (n == 5 ? wpbytes::dosPath(tree / "system") : "value" + std::to_string(n)) + "\r\n";
+  config += wpbytes::dosPath(tree / "mail.in") + "\r\n";
+  wptest::writeFile(tree / "init.srv", config);
+  std::vector<wpbytes::Station> stations = {{"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
                                           {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
                                           {"Q1AC", "Q9BBS.MA.USA.NOAM", "Cy", "02134", "Boston"}};
-  qtest::writeFile(tree / "system/wp/wp.sys", qtest::wpSysBytes(stations));
+  wptest::writeFile(tree / "system/wp/wp.sys", wpbytes::wpSysBytes(stations));
   // Built when the database held ten records: Q1AB is record 9.
-  qtest::writeFile(tree / "system/wp/wp_sys.ndx", qtest::indexBytes({{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}}));
+  wptest::writeFile(tree / "system/wp/wp_sys.ndx", wpbytes::indexBytes({{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}}));
   const std::string earlier =
       "SP Q1XYZ @ Q9BBS < QX0BBS\r\nWP Reply\r\nfirst\r\n/EX\r\nSP Q0ABC @ Q0BBS < QX0BBS\r\nWP Reply\r\nsecond\r\n/EX\r\n";
-  qtest::writeFile(tree / "mail.in", earlier + "\x1a");
-  qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < Q1XYZ\r\nquery\r\nQ1AA\r\nQ1AB\r\nQ0ABC\r\n");
+  wptest::writeFile(tree / "mail.in", earlier + "\x1a");
+  wptest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < Q1XYZ\r\nquery\r\nQ1AA\r\nQ1AB\r\nQ0ABC\r\n");
   const auto wpBefore = wptest::snapshot(tree / "system/wp");
 
   wptest::ChildOptions inTree;
@@ -60,9 +51,9 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   EXPECT_NE(r.err.find("100"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("wp.sys"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-  EXPECT_EQ(qtest::readFile(tree / "mail.in"), earlier + "\x1a");
-  EXPECT_FALSE(qtest::fileExists(tree / "mail.lck"));
-  EXPECT_TRUE(qtest::fileExists(tree / "msg.txt"));
+  EXPECT_EQ(wptest::fileBytes(tree / "mail.in"), earlier + "\x1a");
+  EXPECT_FALSE(wptest::fileExists(tree / "mail.lck"));
+  EXPECT_TRUE(wptest::fileExists(tree / "msg.txt"));
   EXPECT_EQ(wptest::snapshot(tree / "system/wp"), wpBefore);
 }
 
@@ -71,10 +62,10 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
 TEST(RealFaults, ReportOfAPathWithControlBytesIsOneLine) {
   wptest::TempDir tree;
   std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n";
-  for (int n = 2; n <= 13; ++n) config += (n == 5 ? std::string("\x01") + dosPath(tree / "system") + "\x7f\xe9" : "value" + std::to_string(n)) + "\r\n";
-  config += dosPath(tree / "mail") + "\\mail.in\r\n";
-  qtest::writeFile(tree / "init.srv", config);
-  qtest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\nQX1AA\r\n");
+  for (int n = 2; n <= 13; ++n) config += (n == 5 ? std::string("\x01") + wpbytes::dosPath(tree / "system") + "\x7f\xe9" : "value" + std::to_string(n)) + "\r\n";
+  config += wpbytes::dosPath(tree / "mail") + "\\mail.in\r\n";
+  wptest::writeFile(tree / "init.srv", config);
+  wptest::writeFile(tree / "msg.txt", "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\nQX1AA\r\n");
 
   wptest::ChildOptions inTree;
   inTree.workingDirectory = tree.path();
@@ -85,7 +76,7 @@ TEST(RealFaults, ReportOfAPathWithControlBytesIsOneLine) {
   EXPECT_EQ(r.status, status);
   EXPECT_EQ(r.out, "");
   // The index is the first file the query opens.
-  EXPECT_EQ(r.err, "DIRSERV: error " + std::to_string(status) + why + dosPath(tree / "system") + "?\xe9\\WP\\wp_sys.ndx\n");
+  EXPECT_EQ(r.err, "DIRSERV: error " + std::to_string(status) + why + wpbytes::dosPath(tree / "system") + "?\xe9\\WP\\wp_sys.ndx\n");
 }
 
 #if WP_POSIX_HOST  // resource limits
@@ -97,6 +88,7 @@ TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
 #ifdef WP_ASAN
   GTEST_SKIP() << "the address sanitizer needs more address space than any such limit leaves";
 #else
+  if (wptest::underEmulator()) GTEST_SKIP() << "qemu-user keeps address-space limits from the host";
   wptest::TempDir base;
   const std::string wp = base / "wp";
   ASSERT_EQ(::mkdir(wp.c_str(), 0755), 0);
@@ -108,14 +100,14 @@ TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
       if (::setrlimit(RLIMIT_AS, &rl) != 0) return 121;
       std::string arg = wp;
       char* argv[] = {const_cast<char*>(kNdxbuild.c_str()), arg.data(), nullptr};
-      ::execv(kNdxbuild.c_str(), argv);
+      wptest::execProgram(kNdxbuild, argv);
       return 127;
     });
   };
   auto database = [](long records) {
     std::vector<std::string> calls;
     for (long i = 0; i < records; ++i) calls.push_back(ndxexpect::printed("Q%03ld", i));
-    return ndxexpect::database(calls);
+    return wpbytes::callsignDatabase(calls);
   };
 
   // Enough records for every allocation a sort makes, in one bucket.
@@ -138,7 +130,14 @@ TEST(RealFaults, NdxbuildOutOfMemoryKeepsTheOldIndex) {
   const std::string tail = "\n\nOut of memory\n\n";
   ASSERT_GE(r.out.size(), tail.size());
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
-  EXPECT_NE(r.out.find("Writing  "), std::string::npos) << "ran out before the sort";
+  // The sort takes its memory as the bucket's entries come in: before the
+  // tail stands the complete run's console up to a Sorting line of the bucket.
+  const std::string shown = r.out.substr(0, r.out.size() - tail.size());
+  const std::string complete = ndxexpect::joined(ndxexpect::transcript(db, wp));
+  EXPECT_EQ(complete.compare(0, shown.size(), shown), 0) << "not the complete run's console cut short";
+  const size_t line = std::string("\rSorting Q      0 ").size();
+  ASSERT_GE(shown.size(), line);
+  EXPECT_EQ(shown.rfind("\rSorting Q "), shown.size() - line) << "does not end with a Sorting line of the bucket";
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(wptest::snapshot(wp), before);
 #endif

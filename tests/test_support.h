@@ -1,16 +1,19 @@
 #pragma once
 // Helpers shared by the tests: temporary folders, whole-file reads and writes,
 // folder snapshots, capturing standard output, and running code or a program in
-// a child process with its output collected. What is bound to the host has a
-// POSIX form here and a Windows form in test_support_windows.h.
+// a child process with its output collected. Folders and files go through
+// std::filesystem on every host; capturing and running, which are bound to the
+// host, have a POSIX form here and a Windows form in test_support_windows.h.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -61,6 +64,13 @@ inline std::string readFile(const std::string& path) {
   return readWholeFile(path, out) ? out : "<missing>";
 }
 
+// The whole file, or nothing when it cannot be read.
+inline std::string fileBytes(const std::string& path) {
+  std::string out;
+  readWholeFile(path, out);
+  return out;
+}
+
 // The folder and any missing parents; quietly nothing when that fails.
 inline void makeDirs(const std::string& path) {
   std::error_code ec;
@@ -76,49 +86,30 @@ inline std::string fingerprint(const std::string& bytes) {
   return buf;
 }
 
-}  // namespace wptest
-
-#ifdef _WIN32
-#include "tests/test_support_windows.h"
-#else
-#include <dirent.h>
-#include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace wptest {
-
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
-
+// The system's temporary folder (TMPDIR, else /tmp; the user's on Windows).
 inline std::string systemTempDir() {
-  const char* t = std::getenv("TMPDIR");
-  return (t != nullptr && *t != 0) ? t : "/tmp";
+  std::error_code ec;
+  std::string t = std::filesystem::temp_directory_path(ec).string();
+  if (ec || t.empty()) return WP_POSIX_HOST ? "/tmp" : ".";
+  while (t.size() > 1 && (t.back() == '/' || t.back() == '\\')) t.pop_back();
+  return t;
 }
 
+// Removes a file or a folder with all it holds, quietly. Folders a test made
+// unreadable are opened up first, and on Windows read-only files, which it
+// will not delete; links are removed, not followed.
 inline void removeTree(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    ::chmod(path.c_str(), 0700);
-    if (DIR* d = ::opendir(path.c_str())) {
-      std::vector<std::string> names;
-      while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-      }
-      ::closedir(d);
-      for (const std::string& n : names) removeTree(path + "/" + n);
-    }
-    ::rmdir(path.c_str());
-  } else {
-    ::unlink(path.c_str());
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(st)) return;
+  if (fs::is_directory(st) || (!WP_POSIX_HOST && !fs::is_symlink(st))) fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+  if (fs::is_directory(st)) {
+    std::vector<std::string> children;
+    for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) children.push_back(e.path().string());
+    for (const std::string& c : children) removeTree(c);
   }
+  fs::remove(path, ec);
 }
 
 // A fresh folder under the system temp folder, removed with all it holds; the
@@ -126,10 +117,15 @@ inline void removeTree(const std::string& path) {
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "wp_test_") {
-    std::string pattern = systemTempDir() + "/" + prefix + "XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) path_ = buf.data();
+    static std::mt19937_64 names{std::random_device{}()};
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::string p = systemTempDir() + (WP_POSIX_HOST ? "/" : "\\") + prefix;
+      for (uint64_t n = names(), i = 0; i < 8; ++i, n /= 36) p += digits[n % 36];
+      std::error_code ec;
+      // False when the name is taken: another try with another name.
+      if (std::filesystem::create_directory(p, ec)) path_ = p;
+    }
   }
   ~TempDir() {
     if (!path_.empty()) removeTree(path_);
@@ -144,29 +140,23 @@ class TempDir {
   std::string path_;
 };
 
+// Whether anything stands at `path` (a link that leads nowhere included).
 inline bool fileExists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-inline std::string readFd(int fd) {
-  std::string out;
-  ::lseek(fd, 0, SEEK_SET);
-  char buf[65536];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
+inline bool isFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
 }
 
 // Names in a folder, sorted, "." and ".." left out.
 inline std::vector<std::string> listFolder(const std::string& path) {
   std::vector<std::string> names;
-  if (DIR* d = ::opendir(path.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(path, ec)) {
+    names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -177,12 +167,46 @@ inline std::vector<std::string> listFolder(const std::string& path) {
 inline std::map<std::string, std::string> snapshot(const std::string& path) {
   std::map<std::string, std::string> s;
   for (const std::string& n : listFolder(path)) {
-    struct stat st;
     std::string p = path + "/" + n;
-    bool isDir = ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    s[n] = isDir ? "<folder>" : fingerprint(readFile(p));
+    s[n] = isFolder(p) ? "<folder>" : fingerprint(readFile(p));
   }
   return s;
+}
+
+// Sets the time a file was last written to `seconds` before now.
+inline bool setWrittenAgo(const std::string& path, long seconds) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(seconds), ec);
+  return !ec;
+}
+
+}  // namespace wptest
+
+#ifdef _WIN32
+#include "tests/test_support_windows.h"
+#else
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wptest {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+inline std::string readFd(int fd) {
+  std::string out;
+  ::lseek(fd, 0, SEEK_SET);
+  char buf[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  return out;
 }
 
 // Paths of the files this process holds open whose path begins with `prefix`
@@ -311,6 +335,33 @@ inline ChildResult runInChild(const std::function<int()>& body, const ChildOptio
   return result;
 }
 
+// Whether the tests run under an emulator (a cross build's qemu-user).
+inline bool underEmulator() {
+#ifdef WP_TEST_EMULATOR
+  return WP_TEST_EMULATOR[0] != '\0';
+#else
+  return false;
+#endif
+}
+
+// Starts `program` in place of this process (execv). A cross build's tests run
+// under an emulator (qemu-user), which the kernel does not bring in for the
+// programs they start: those are started under it too. Returns only when the
+// start failed.
+inline void execProgram(const std::string& program, char* const argv[]) {
+#ifdef WP_TEST_EMULATOR
+  if (underEmulator()) {
+    const std::string emulator = WP_TEST_EMULATOR;
+    std::vector<char*> all{const_cast<char*>(emulator.c_str()), const_cast<char*>(program.c_str())};
+    for (size_t i = 1; argv[0] != nullptr && argv[i] != nullptr; ++i) all.push_back(argv[i]);
+    all.push_back(nullptr);
+    ::execv(emulator.c_str(), all.data());
+    return;
+  }
+#endif
+  ::execv(program.c_str(), argv);
+}
+
 // Runs a program with the given arguments (argv[0] is made from the path).
 inline ChildResult runProgram(const std::string& program, const std::vector<std::string>& args,
                               const ChildOptions& options = {}) {
@@ -321,7 +372,7 @@ inline ChildResult runProgram(const std::string& program, const std::vector<std:
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        execProgram(program, argv.data());
         return 127;
       },
       options);

@@ -1,7 +1,7 @@
 #pragma once
 // The Windows forms of the test support's host-bound helpers (see
-// test_support.h): temporary folders, folder listings, capturing standard
-// output, and runs of code or of a program with their output collected.
+// test_support.h): capturing standard output, and runs of code or of a
+// program with their output collected.
 // Windows has no fork: code that ends the process runs in this process, its
 // end caught through the host layer's exit hook; a program runs as a child
 // process of its own.
@@ -37,100 +37,6 @@ inline int setenv(const char* name, const char* value, int overwrite) {
 inline int unsetenv(const char* name) { return ::_putenv((std::string(name) + "=").c_str()); }
 
 namespace wptest {
-
-inline std::string systemTempDir() {
-  char buf[MAX_PATH + 1];
-  DWORD n = ::GetTempPathA(sizeof buf, buf);
-  std::string t = (n > 0 && n < sizeof buf) ? std::string(buf, n) : std::string(".\\");
-  while (!t.empty() && (t.back() == '\\' || t.back() == '/')) t.pop_back();
-  return t;
-}
-
-inline void removeTree(const std::string& path) {
-  std::error_code ec;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(path, ec)) {
-    std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, ec);
-  }
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-  std::filesystem::remove_all(path, ec);
-}
-
-// A fresh folder under the system temp folder, removed with all it holds; the
-// prefix only tells whose folder a leftover one was.
-class TempDir {
- public:
-  explicit TempDir(const std::string& prefix = "wp_test_") {
-    static std::atomic<unsigned> serial{0};
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      std::string p = systemTempDir() + "\\" + prefix + std::to_string(::GetCurrentProcessId()) + "_" +
-                      std::to_string(serial++);
-      if (::CreateDirectoryA(p.c_str(), nullptr)) path_ = p;
-    }
-  }
-  ~TempDir() {
-    if (!path_.empty()) removeTree(path_);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline bool fileExists(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-inline bool isFolder(const std::string& path) {
-  DWORD a = ::GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// Names in a folder, sorted, "." and ".." left out.
-inline std::vector<std::string> listFolder(const std::string& path) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA d;
-  HANDLE h = ::FindFirstFileA((path + "\\*").c_str(), &d);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    std::string n = d.cFileName;
-    if (n != "." && n != "..") names.push_back(n);
-  } while (::FindNextFileA(h, &d));
-  ::FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Every entry of a folder with a fingerprint of its bytes ("<folder>" for
-// folders), to show that a run changed nothing and left nothing behind.
-inline std::map<std::string, std::string> snapshot(const std::string& path) {
-  std::map<std::string, std::string> s;
-  for (const std::string& n : listFolder(path)) {
-    std::string p = path + "/" + n;
-    s[n] = isFolder(p) ? "<folder>" : fingerprint(readFile(p));
-  }
-  return s;
-}
-
-// Sets the time a file was last written to `seconds` before now.
-inline bool setWrittenAgo(const std::string& path, long seconds) {
-  HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  FILETIME now;
-  ::GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER t;
-  t.LowPart = now.dwLowDateTime;
-  t.HighPart = now.dwHighDateTime;
-  t.QuadPart -= static_cast<ULONGLONG>(seconds) * 10000000ULL;  // in 100 ns
-  FILETIME then{t.LowPart, t.HighPart};
-  bool ok = ::SetFileTime(h, nullptr, &then, &then) != 0;
-  ::CloseHandle(h);
-  return ok;
-}
 
 inline std::string readFd(int fd) {
   std::string out;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/tests/wp_fixture.h"
 #include "tests/test_support.h"
+#include "tests/wp_bytes.h"
 
 namespace {
 
-using qtest::Station;
+using wpbytes::Station;
 
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
@@ -38,18 +38,18 @@ class WindowsHost : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(dir_.path().substr(1, 1), ":") << "a temporary folder with a drive";
-    qtest::makeDirs(dir_ / "system/wp");
-    qtest::makeDirs(dir_ / "mail");
-    qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(kStations));
-    qtest::writeFile(dir_ / "system/wp/wp_sys.ndx", qtest::indexOf(kStations));
-    qtest::writeFile(dir_ / "msg.txt", "SP WP < Q1XYZ $12345_Q1XYZ\r\nquery\r\nQ1AA\r\n/EX\r\n");
+    wptest::makeDirs(dir_ / "system/wp");
+    wptest::makeDirs(dir_ / "mail");
+    wptest::writeFile(dir_ / "system/wp/wp.sys", wpbytes::wpSysBytes(kStations));
+    wptest::writeFile(dir_ / "system/wp/wp_sys.ndx", wpbytes::indexOf(kStations));
+    wptest::writeFile(dir_ / "msg.txt", "SP WP < Q1XYZ $12345_Q1XYZ\r\nquery\r\nQ1AA\r\n/EX\r\n");
     writeConfig(dir_ / "init.srv", backslashed(dir_ / "MAIL/MAIL.IN"));
   }
 
   void writeConfig(const std::string& where, const std::string& importFile) {
     std::string text = "QX0BBS.#NCA\r\n2\r\n3\r\n4\r\n" + backslashed(dir_ / "SYSTEM") + "\r\n";
     for (int n = 6; n <= 13; ++n) text += std::to_string(n) + "\r\n";
-    qtest::writeFile(where, text + importFile + "\r\n");
+    wptest::writeFile(where, text + importFile + "\r\n");
   }
 
   wptest::ChildResult run() {
@@ -66,9 +66,9 @@ class WindowsHost : public ::testing::Test {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
 
-  std::string reply() { return qtest::readFile(dir_ / "mail/MAIL.IN"); }
+  std::string reply() { return wptest::fileBytes(dir_ / "mail/MAIL.IN"); }
 
-  qtest::TempDir dir_;
+  wptest::TempDir dir_;
 };
 
 // Another program holds the file open and shares it with no one: a sharing
@@ -77,7 +77,7 @@ TEST_F(WindowsHost, AFileHeldWithoutSharingIs32) {
   for (const char* held : {"system/wp/wp.sys", "system/wp/wp_sys.ndx", "mail/MAIL.IN"}) {
     SCOPED_TRACE(held);
     std::string path = dir_ / held;
-    qtest::writeFile(dir_ / "mail/MAIL.IN", "");
+    wptest::writeFile(dir_ / "mail/MAIL.IN", "");
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     wptest::ChildResult r = run();
@@ -112,7 +112,7 @@ TEST_F(WindowsHost, AReadOnlyDatabaseIs5) {
 TEST_F(WindowsHost, APathUnderAMissingFolderIs3) {
   writeConfig(dir_ / "init.srv", backslashed(dir_ / "NOFOLDER/MAIL.IN"));
   expectFailure(run(), 3, "NOFOLDER");
-  EXPECT_FALSE(qtest::fileExists(dir_ / "NOFOLDER"));
+  EXPECT_FALSE(wptest::fileExists(dir_ / "NOFOLDER"));
 
   std::string missing = backslashed(dir_ / "nofolder/wp");
   wptest::ChildResult built = wptest::runProgram(kNdxbuild, {missing});
@@ -148,7 +148,7 @@ TEST_F(WindowsHost, TheConsoleWritesCrLfAndBareCr) {
 
   std::vector<Station> many;
   for (int i = 0; i < 150; ++i) many.push_back({"QX" + std::to_string(1000 + i), "", "", "", ""});
-  qtest::writeFile(dir_ / "system/wp/wp.sys", qtest::wpSysBytes(many));
+  wptest::writeFile(dir_ / "system/wp/wp.sys", wpbytes::wpSysBytes(many));
   wptest::ChildResult built = wptest::runProgram(kNdxbuild, {backslashed(dir_ / "system/wp")});
   EXPECT_EQ(built.status, 1);
   EXPECT_NE(built.rawOut.find("Records      100\rRecords      150\r\n"), std::string::npos) << built.rawOut;
@@ -169,11 +169,11 @@ TEST_F(WindowsHost, TheConsoleWritesCrLfAndBareCr) {
 TEST_F(WindowsHost, InitSrvAtTheRootOfTheCurrentDrive) {
   if (!wptest::isFolder("T:\\")) GTEST_SKIP() << "no drive T: to use";
   const std::string config = "T:\\fbb\\init.srv";
-  if (qtest::fileExists(config)) GTEST_SKIP() << "drive T: has a \\fbb\\init.srv";
+  if (wptest::fileExists(config)) GTEST_SKIP() << "drive T: has a \\fbb\\init.srv";
   bool madeFolder = ::CreateDirectoryA("T:\\fbb", nullptr) != 0;
   const std::string work = "T:\\wp_test_" + std::to_string(::GetCurrentProcessId());
   ASSERT_TRUE(::CreateDirectoryA(work.c_str(), nullptr));
-  qtest::writeFile(work + "\\msg.txt", qtest::readFile(dir_ / "msg.txt"));
+  wptest::writeFile(work + "\\msg.txt", wptest::fileBytes(dir_ / "msg.txt"));
   writeConfig(config, backslashed(dir_ / "MAIL/MAIL.IN"));
   wptest::ChildOptions onT;
   onT.workingDirectory = work;

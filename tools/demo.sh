@@ -162,6 +162,13 @@ add_station "$wpsys" QX1ABD Marie 2024-05-02 QX1BBS.#NCA.CA.USA.NOAM 94011 "Lake
 add_station "$wpsys" QX1ACE Tom 2023-02-17 QX0BBS.#NCA.CA.USA.NOAM "" ""
 add_station "$wpsys" QX2DEF Ana 2025-12-24 QX0BBS.#NCA.CA.USA.NOAM 94301 "Riverton Heights"
 
+# The server's own settings beside the WP files: a small cap per search, so
+# that the query's NAME search shows how a long answer ends.
+crlf \
+  "# dirserv.ini: how many listing lines the searches by field may write" \
+  "search_lines = 5" \
+  "reply_lines = 100" >"$bbs/system/wp/dirserv.ini"
+
 # One earlier message waits in the import file, closed by the end-of-file mark.
 mailin=$bbs/mail/mail.in
 crlf \
@@ -180,6 +187,9 @@ crlf \
   "qx1a* ?" \
   "QX1ABC<" \
   "QX1ABC>" \
+  "@qx1bbs" \
+  "NAME marie" \
+  "AREA #NCA" \
   "QX9ZZ" \
   "/EX" >"$bbs/samples/query.msg"
 
@@ -204,6 +214,7 @@ crlf \
 heading "The sample BBS in $bbs"
 say "    init.srv               14 settings; the server reads 1 (callsign), 5 (system folder), 14 (import file)"
 say "    system/wp/wp.sys       $stations generated stations and 6 of the sample's own ($(wc -c <"$wpsys" | tr -d ' ') bytes)"
+say "    system/wp/dirserv.ini  the server's own caps: 5 lines a search, 100 a reply"
 say "    mail/mail.in           one earlier message and the end-of-file mark"
 say "    samples/*.msg          three messages to WP; the server gets a copy of each in temp/"
 say

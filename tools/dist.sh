@@ -1,11 +1,15 @@
 #!/bin/sh
-# make dist: the release archives, from a Linux build and the two Windows builds.
+# make dist: the release archives, from a Linux build, the two Windows builds
+# and any Linux cross builds.
 #
-#   sh tools/dist.sh <out dir> <linux build> <windows x64 build> <windows x86 build>
+#   sh tools/dist.sh <out dir> <linux build> <windows x64 build> <windows x86 build> [<linux build>...]
 #
 # Writes into <out dir>:
 #   wpservice-<version>-linux-<machine>.tar.gz  bin/, share/man/man1/ (the
-#       install tree, stripped) and README.md, under wpservice-<version>-linux-<machine>/
+#       install tree, stripped, wp-reindex included) and README.md, under
+#       wpservice-<version>-linux-<machine>/, one for each Linux build;
+#       <machine> is x86_64, aarch64, armhf or i386, the processor the build
+#       was made for
 #   wpservice-<version>-windows-x64.zip, -windows-x86.zip  the .exe programs,
 #       README.TXT and INSTALL.TXT (both with CR LF ends), under
 #       wpservice-<version>-windows-<arch>/
@@ -18,8 +22,8 @@ say() {
   printf '%s\n' "$*"
 }
 
-if [ $# -ne 4 ]; then
-  say "usage: sh tools/dist.sh <out dir> <linux build> <windows x64 build> <windows x86 build>" >&2
+if [ $# -lt 4 ]; then
+  say "usage: sh tools/dist.sh <out dir> <linux build> <windows x64 build> <windows x86 build> [<linux build>...]" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
@@ -28,6 +32,8 @@ out=$(cd "$1" && pwd -P)
 linux_build=$2
 win64_build=$3
 win32_build=$4
+shift 4
+cross_builds="$*"
 
 version_of() {  # build dir
   if [ ! -f "$1/CMakeCache.txt" ]; then
@@ -42,7 +48,7 @@ if [ -z "$version" ]; then
   say "dist: $linux_build/CMakeCache.txt names no project version" >&2
   exit 1
 fi
-for build in "$win64_build" "$win32_build"; do
+for build in "$win64_build" "$win32_build" $cross_builds; do
   v=$(version_of "$build")
   if [ "$v" != "$version" ]; then
     say "dist: $build was configured for version '$v', $linux_build for $version; reconfigure it" >&2
@@ -81,12 +87,35 @@ archive() {  # archive file, folder name, cmake -E tar mode, its options...
 
 # ---- Linux: the install tree and the README ----------------------------------
 
-machine=$(uname -m)
-name=wpservice-$version-linux-$machine
-cmake --install "$linux_build" --prefix "$stage/$name" --strip >/dev/null
-cp "$source_dir/README.md" "$stage/$name/README.md"
-chmod -R u=rwX,go=rX "$stage/$name"
-archive "$out/$name.tar.gz" "$name" cfz
+# The processor a program was built for, from its ELF header (e_machine),
+# named as sysops know it: Debian's armhf and i386 for the 32-bit ones.
+machine_of() {  # program
+  case "$(od -An -tx1 -j 18 -N 2 "$1" | tr -d ' ')" in
+    3e00) say x86_64 ;;
+    b700) say aarch64 ;;
+    2800) say armhf ;;
+    0300) say i386 ;;
+    *) say "dist: $1 is no Linux program for x86_64, aarch64, armhf or i386" >&2; exit 1 ;;
+  esac
+}
+
+linux_tarball() {  # build dir
+  cmake --install "$1" --prefix "$stage/linux.install" --strip >/dev/null
+  machine=$(machine_of "$stage/linux.install/bin/ndxbuild") || exit 1
+  name=wpservice-$version-linux-$machine
+  if [ -e "$stage/$name" ]; then
+    say "dist: two of the Linux builds are for $machine" >&2
+    exit 1
+  fi
+  mv "$stage/linux.install" "$stage/$name"
+  cp "$source_dir/README.md" "$stage/$name/README.md"
+  chmod -R u=rwX,go=rX "$stage/$name"
+  archive "$out/$name.tar.gz" "$name" cfz
+}
+
+for build in "$linux_build" $cross_builds; do
+  linux_tarball "$build"
+done
 
 # ---- Windows: the programs beside the two texts -------------------------------
 

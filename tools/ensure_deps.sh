@@ -36,7 +36,33 @@ for extra in "$@"; do
     mingw64) command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="$missing g++-mingw-w64-x86-64-posix" ;;
     mingw32) command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="$missing g++-mingw-w64-i686-posix" ;;
     wine) command -v wine64 >/dev/null 2>&1 || [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64" ;;
+    # The Debian package: dpkg-dev's tools to build it, lintian to check it.
+    deb)
+      command -v dpkg-shlibdeps >/dev/null 2>&1 || missing="$missing dpkg-dev"
+      command -v lintian >/dev/null 2>&1 || missing="$missing lintian" ;;
     gtest-source) [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest" ;;
+    # The Linux cross builds: Debian's cross compilers, and qemu-user to run
+    # the ARM programs and their tests here.
+    cross-arm64) command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || missing="$missing g++-aarch64-linux-gnu" ;;
+    cross-armhf) command -v arm-linux-gnueabihf-g++ >/dev/null 2>&1 || missing="$missing g++-arm-linux-gnueabihf" ;;
+    cross-i386) command -v i686-linux-gnu-g++ >/dev/null 2>&1 || missing="$missing g++-i686-linux-gnu" ;;
+    qemu)
+      { command -v qemu-aarch64-static >/dev/null 2>&1 && command -v qemu-arm-static >/dev/null 2>&1; } ||
+        missing="$missing qemu-user-static" ;;
+    # The shared libraries of the Linux BBS built for another processor, for
+    # the test against it (tests/linux_bbs/run.sh unpacks the BBS itself):
+    # through multiarch, adding the processor to dpkg's when it is not there.
+    bbs-i386 | bbs-armhf | bbs-arm64)
+      arch=${extra#bbs-}
+      for lib in libc6 libncurses6 libtinfo6; do
+        dpkg -s "$lib:$arch" >/dev/null 2>&1 || missing="$missing $lib:$arch"
+      done
+      case "$missing" in
+        *":$arch"*)
+          if [ "$(id -u)" = 0 ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+            dpkg --add-architecture "$arch"
+          fi ;;
+      esac ;;
   esac
 done
 [ -z "$missing" ] && exit 0

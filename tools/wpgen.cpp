@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/ascii.h"
 #include "formats/endian.h"
 #include "formats/fixed_text.h"
 #include "formats/record_layout.h"
@@ -243,7 +244,7 @@ struct Generator {
     if (r < 215) return std::string();                                                          // empty
     std::string call = freshCallsign(rng, tables, counters, country);
     if (r < 240) {
-      for (char& ch : call) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+      for (char& ch : call) ch = formats::asciiLower(ch);
     } else if (r < 248) {
       call[0] = ':';
     } else if (r < 256) {

@@ -1,20 +1,21 @@
 // init.srv and fbb.conf: which lines count, what is taken from them, and the
-// ends of a run without a usable configuration.
+// ends of a run without a usable configuration, beside either BBS.
 #include "dirserv/config.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "dirserv/server.h"
-#include "dirserv/tests/wp_fixture.h"
-#include "host/bbs_host.h"
+#include "dirserv/bbs_conf.h"
+#include "dirserv/dirserv.h"
+#include "dirserv/wp_database.h"
+#include "formats/bbs_profile.h"
+#include "host/file.h"
 #include "host/speaker.h"
+#include "tests/test_support.h"
 
 namespace dirserv {
 namespace {
@@ -27,37 +28,46 @@ std::string config(const std::string& first, const std::string& fifth, const std
   return text + fourteenth + "\r\n";
 }
 
+// A machine whose root holds a \fbb\init.srv would answer in place of the
+// test's missing files.
+bool machineHasRootInitSrv() {
+  std::error_code ec;
+  return std::filesystem::exists("/fbb/init.srv", ec);
+}
+
+// Runs in a folder of its own, current while it lasts, so that "init.srv"
+// is the test's.
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetServer();
-    char buf[4096];
-    if (::getcwd(buf, sizeof buf) != nullptr) home_ = buf;
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    // The BBS's variable as the test's own: a missing fbb.conf unless a test writes it.
-    const char* was = std::getenv("FBBCONF");
-    hadFbbconf_ = was != nullptr;
-    if (hadFbbconf_) fbbconfWas_ = was;
-    ::setenv("FBBCONF", (dir_ / "fbb.conf").c_str(), 1);
+    std::error_code ec;
+    home_ = std::filesystem::current_path(ec);
+    std::filesystem::current_path(dir_.path(), ec);
+    ASSERT_FALSE(ec) << ec.message();
   }
   void TearDown() override {
-    (void)::chdir(home_.c_str());
-    if (hadFbbconf_) {
-      ::setenv("FBBCONF", fbbconfWas_.c_str(), 1);
-    } else {
-      ::unsetenv("FBBCONF");
-    }
+    std::error_code ec;
+    std::filesystem::current_path(home_, ec);
   }
 
-  void read(const std::string& text) {
-    qtest::writeFile(dir_ / "init.srv", text);
-    readConfiguration();
+  // The configuration the profile's server reads, with FBBCONF naming the
+  // test's fbb.conf (missing unless a test writes it); a failure or none
+  // fails the test.
+  Config read(const formats::BbsProfile& profile = formats::kDosBbs) {
+    Failure failure;
+    std::optional<Config> config = readConfiguration(profile, fbbConf(), failure);
+    EXPECT_FALSE(failure.failed()) << failureReport(failure);
+    EXPECT_TRUE(config.has_value());
+    return config.value_or(Config{});
   }
+  Config read(const std::string& text, const formats::BbsProfile& profile = formats::kDosBbs) {
+    wptest::writeFile(dir_ / "init.srv", text);
+    return read(profile);
+  }
+  std::string fbbConf() const { return dir_ / "fbb.conf"; }
 
-  qtest::TempDir dir_;
-  std::string home_;
-  bool hadFbbconf_ = false;
-  std::string fbbconfWas_;
+  wptest::TempDir dir_;
+  std::filesystem::path home_;
 };
 
 struct ConfigCase {
@@ -66,6 +76,12 @@ struct ConfigCase {
   const char* wpDirectory;
   const char* importFilePath;
 };
+
+void expectValues(const Config& got, const ConfigCase& c, const std::string& where) {
+  EXPECT_EQ(got.bbsCallsign, c.bbsCallsign) << where;
+  EXPECT_EQ(got.wpDirectory, c.wpDirectory) << where;
+  EXPECT_EQ(got.importFilePath, c.importFilePath) << where;
+}
 
 TEST_F(ConfigTest, ValuesFromLines1_5And14) {
   const ConfigCase cases[] = {
@@ -83,41 +99,41 @@ TEST_F(ConfigTest, ValuesFromLines1_5And14) {
       // Nothing after line 14 is read; a file may end without a line end.
       {config("Q6FBB", "S", "m") + "more\r\n\x1a garbage", "Q6FBB", "S\\WP\\", "m"},
   };
-  for (const ConfigCase& c : cases) {
-    resetServer();
-    read(c.text);
-    EXPECT_EQ(server().bbsCallsign, c.bbsCallsign) << c.text;
-    EXPECT_EQ(server().wpDirectory, c.wpDirectory) << c.text;
-    EXPECT_EQ(server().importFilePath, c.importFilePath) << c.text;
+  for (const formats::BbsProfile* profile : {&formats::kDosBbs, &formats::kLinuxBbs}) {
+    for (const ConfigCase& c : cases) {
+      expectValues(read(c.text, *profile), c, std::string(profile->name) + " " + c.text);
+    }
   }
 }
 
-TEST_F(ConfigTest, ABareLfEndsALineWhereTheHostsBbsWritesThem) {
-  read("A\nB\r\n" + config("Q6FBB", "S", "m").substr(7));
-  if (host::bareLfEndsLine()) {
-    EXPECT_EQ(server().bbsCallsign, "A");
-    EXPECT_EQ(server().wpDirectory, "line4\\WP\\");
-    EXPECT_EQ(server().importFilePath, "line13");
-  } else {
-    EXPECT_EQ(server().bbsCallsign, "A\nB");
-    EXPECT_EQ(server().wpDirectory, "S\\WP\\");
-  }
+TEST_F(ConfigTest, ABareLfEndsALineBesideTheLinuxBbsOnly) {
+  const std::string text = "A\nB\r\n" + config("Q6FBB", "S", "m").substr(7);
+  Config onLinux = read(text, formats::kLinuxBbs);
+  EXPECT_EQ(onLinux.bbsCallsign, "A");
+  EXPECT_EQ(onLinux.wpDirectory, "line4\\WP\\");
+  EXPECT_EQ(onLinux.importFilePath, "line13");
+  Config onDos = read(text, formats::kDosBbs);
+  EXPECT_EQ(onDos.bbsCallsign, "A\nB");
+  EXPECT_EQ(onDos.wpDirectory, "S\\WP\\");
 }
 
 TEST_F(ConfigTest, LongLinesAreCutAt255) {
-  read(config(std::string(300, 'C'), std::string(300, 'S'), std::string(300, 'M')));
-  EXPECT_EQ(server().bbsCallsign, std::string(255, 'C'));
-  EXPECT_EQ(server().importFilePath, std::string(255, 'M'));
+  Config got = read(config(std::string(300, 'C'), std::string(300, 'S'), std::string(300, 'M')));
+  EXPECT_EQ(got.bbsCallsign, std::string(255, 'C'));
+  EXPECT_EQ(got.importFilePath, std::string(255, 'M'));
   // The folder and the paths made from it are texts of 255 characters too.
-  EXPECT_EQ(server().wpDirectory, std::string(255, 'S'));
-  read(config("C", std::string(250, 'S'), "M"));
-  EXPECT_EQ(server().wpDirectory, std::string(250, 'S') + "\\WP\\");
-  EXPECT_EQ(wpSysPath(), std::string(250, 'S') + "\\WP\\w");
-  read(config("C", std::string(252, 'S'), "M"));
-  EXPECT_EQ(server().wpDirectory, std::string(252, 'S') + "\\WP");
+  EXPECT_EQ(got.wpDirectory, std::string(255, 'S'));
+  got = read(config("C", std::string(250, 'S'), "M"));
+  EXPECT_EQ(got.wpDirectory, std::string(250, 'S') + "\\WP\\");
+  WpFiles wp = wpFilesIn(got.wpDirectory, formats::kDosBbs);
+  EXPECT_EQ(wp.wpSys, std::string(250, 'S') + "\\WP\\w");
+  EXPECT_EQ(wp.index, std::string(250, 'S') + "\\WP\\w");
+  EXPECT_EQ(wp.updates, std::string(250, 'S') + "\\WP\\f");
+  got = read(config("C", std::string(252, 'S'), "M"));
+  EXPECT_EQ(got.wpDirectory, std::string(252, 'S') + "\\WP");
 }
 
-TEST_F(ConfigTest, FewerThanFourteenLinesEndTheRunWithAReport) {
+TEST_F(ConfigTest, FewerThanFourteenLinesAreAFailedReadSayingWhichLine) {
   const std::string full = config("Q6FBB", "S", "m");
   for (int lines : {0, 1, 4, 5, 13}) {
     std::string text;
@@ -127,14 +143,14 @@ TEST_F(ConfigTest, FewerThanFourteenLinesEndTheRunWithAReport) {
       text += full.substr(at, end - at) + "# comment\r\n\r\n";
       at = end;
     }
-    qtest::writeFile(dir_ / "init.srv", text);
-    qtest::ChildResult r = qtest::runInChild([] { readConfiguration(); });
-    EXPECT_NE(r.status, 0) << lines;
-    EXPECT_NE(r.status, -1) << lines;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("init.srv"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("line " + std::to_string(lines + 1)), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    wptest::writeFile(dir_ / "init.srv", text);
+    Failure failure;
+    EXPECT_FALSE(readConfiguration(formats::kDosBbs, "", failure).has_value()) << lines;
+    EXPECT_EQ(failure.code, 100) << lines;
+    EXPECT_EQ(failure.file, "init.srv");
+    const std::string report = failureReport(failure);
+    EXPECT_NE(report.find("line " + std::to_string(lines + 1)), std::string::npos) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line: " << report;
   }
 }
 
@@ -143,13 +159,11 @@ class BbsConfTest : public ConfigTest {
  protected:
   void SetUp() override {
     ConfigTest::SetUp();
-    struct stat st;
-    if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
-    if (host::bbsConfPath().empty()) GTEST_SKIP() << "this host's BBS has no fbb.conf";
+    if (machineHasRootInitSrv()) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
   }
-  void readConf(const std::string& text) {
-    qtest::writeFile(dir_ / "fbb.conf", text);
-    readConfiguration();
+  Config readConf(const std::string& text) {
+    wptest::writeFile(fbbConf(), text);
+    return read(formats::kLinuxBbs);
   }
 };
 
@@ -160,109 +174,147 @@ TEST_F(BbsConfTest, ValuesFromCallsignDataAndImport) {
       // Comments, blank lines, unknown keys and lines without "=" are passed
       // over; keys and values lose their surrounding blanks, not inner ones.
       {"#\n# callsign = QX9BBS\n\n  \t\nversion = FBB7.0.11\nserver = WP dirserv Directory\nno key here\n"
-       "  # data = /wrong\n\tcallsign\t=\t QX1BBS \r\n data=/d/ \r\nimport =  /m/mail in \t\n",
+       "  # data = /wrong\n\tcallsign\t=\t QX1BBS \r\n data=/d/ \r\nimport =  /m/mail in \t\ndata /no\n",
        "QX1BBS", "/d/wp/", "/m/mail in"},
       // Keys without regard to case; a later line wins; a value may hold "=".
       {"CallSign = QX1BBS\nCALLSIGN = QX2BBS.EU\nDATA = /a\ndata = /b\nIMPORT = /m/x=y\n", "QX2BBS", "/b/wp/",
        "/m/x=y"},
+      // A key is known by its first four letters, however it goes on.
+      {"call = QX3BBS.ABC\nData = /d\nimpo = /m\n", "QX3BBS", "/d/wp/", "/m"},
+      {"CALLS = QX4BBS\ndatadir = /d\nimportfile = /m\n", "QX4BBS", "/d/wp/", "/m"},
+      {"callsign = QX5BBS\ncall = QX6BBS\ndata = /a\ndatabase = /b\n", "QX6BBS", "/b/wp/",
+       "/var/ax25/fbb/mail/mail.in"},
+      // Shorter keys are others: "cal" is not "call", "dat" not "data".
+      {"callsign = QX7BBS\ncal = QX8BBS\nc = QX8BBS\ndat = /d\nimp = /m\n", "QX7BBS", "/var/ax25/fbb/wp/",
+       "/var/ax25/fbb/mail/mail.in"},
       // CR, CR LF and LF lines alike; the last line may lack its end.
       {"callsign = QX3BBS\rdata = /d\r\nimport = /m", "QX3BBS", "/d/wp/", "/m"},
-      // Empty values are values.
+      // Empty values are values, not the defaults.
       {"callsign =\ndata =\nimport =\n", "", "/wp/", ""},
       // Nothing after a byte 26 is read.
       {keys + "\x1a" "callsign = QX9BBS\n", "QX0BBS", "/var/qx/fbb/wp/", "/var/qx/fbb/mail/mail.in"},
   };
-  for (const ConfigCase& c : cases) {
-    resetServer();
-    readConf(c.text);
-    EXPECT_EQ(server().bbsCallsign, c.bbsCallsign) << c.text;
-    EXPECT_EQ(server().wpDirectory, c.wpDirectory) << c.text;
-    EXPECT_EQ(server().importFilePath, c.importFilePath) << c.text;
+  for (const ConfigCase& c : cases) expectValues(readConf(c.text), c, c.text);
+}
+
+// The BBS runs on a fbb.conf that gives only its callsign, taking its own
+// defaults for the rest; the import file's is fixed, not under `data`.
+TEST_F(BbsConfTest, MissingDataAndImportTakeTheBbssDefaults) {
+  // The shape of the minimal sample the BBS's package ships, values changed.
+  const std::string minimal =
+      "#\n# FBB Set-up file\n#\nversion = FBB7.0.11\n\n# Callsign of BBS\ncallsign = QX0BBS.QXAB.QXC.EU\n\n"
+      "# SSID of BBS\nssid = 1\n\n# Qra Locator of BBS\nqraloc = JN00AA\n\n# Qth of BBS\ncity = Qtown\n\n"
+      "# First name of SYSOP\nname = Sysop\n\n# Callsign of SYSOP\nsysop = QX0SYS\n\n#\n# End of fbb.conf file\n#\n";
+  const ConfigCase cases[] = {
+      {minimal, "QX0BBS", "/var/ax25/fbb/wp/", "/var/ax25/fbb/mail/mail.in"},
+      {"callsign = QX0BBS\ndata = /srv/bbs\n", "QX0BBS", "/srv/bbs/wp/", "/var/ax25/fbb/mail/mail.in"},
+      {"import = /m/in\ncallsign = QX0BBS\n", "QX0BBS", "/var/ax25/fbb/wp/", "/m/in"},
+  };
+  for (const ConfigCase& c : cases) expectValues(readConf(c.text), c, c.text);
+}
+
+TEST_F(BbsConfTest, AMissingCallsignIsAFailedReadOfFbbConf) {
+  const std::string cases[] = {
+      "",
+      "data = /d\nimport = /m\n",
+      "# callsign = QX0BBS\ncal = QX0BBS\ncallsign QX0BBS\nsysop = QX0SYS\n",
+  };
+  for (const std::string& text : cases) {
+    wptest::writeFile(fbbConf(), text);
+    Failure failure;
+    EXPECT_FALSE(readConfiguration(formats::kLinuxBbs, fbbConf(), failure).has_value()) << text;
+    EXPECT_EQ(failure.code, 100) << text;
+    EXPECT_EQ(failure.file, fbbConf());
+    const std::string report = failureReport(failure);
+    EXPECT_NE(report.find("callsign"), std::string::npos) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << "one line: " << report;
   }
 }
 
-TEST_F(BbsConfTest, AMissingKeyEndsTheRunWithAReportAnd100) {
-  const struct {
-    std::string text;
-    const char* missing;
-  } cases[] = {
-      {"", "callsign"},
-      {"data = /d\nimport = /m\n", "callsign"},
-      {"callsign = QX0BBS\nimport = /m\n# data = /d\n", "data"},
-      {"callsign = QX0BBS\ndata = /d\nimport /m\nimports = /m\n", "import"},
-  };
-  for (const auto& c : cases) {
-    qtest::writeFile(dir_ / "fbb.conf", c.text);
-    qtest::ChildResult r = qtest::runInChild([] {
-      readConfiguration();
-      std::fprintf(stderr, "readConfiguration returned\n");
-    });
-    EXPECT_EQ(r.status, 100) << c.text;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("fbb.conf"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(c.missing), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-  }
+// The reading on its own, as another tool takes it: values as written,
+// defaults applied, and the error of a file that does not open.
+TEST(ReadBbsConfTest, FillsTheValuesOrGivesTheOpenError) {
+  wptest::TempDir dir;
+  BbsConf conf;
+  conf.callsign = "stale";
+  EXPECT_EQ(readBbsConf(dir / "none.conf", formats::kLinuxBbs, conf), 2);
+  wptest::writeFile(dir / "fbb.conf", "callsign = QX0BBS.#NCA.CA.USA.NOAM\r\n");
+  ASSERT_EQ(readBbsConf(dir / "fbb.conf", formats::kLinuxBbs, conf), 0);
+  EXPECT_TRUE(conf.hasCallsign);
+  EXPECT_EQ(conf.callsign, "QX0BBS.#NCA.CA.USA.NOAM");
+  EXPECT_EQ(conf.data, "/var/ax25/fbb");
+  EXPECT_EQ(conf.import, "/var/ax25/fbb/mail/mail.in");
+  wptest::writeFile(dir / "fbb.conf", "data = /d\r\n");
+  ASSERT_EQ(readBbsConf(dir / "fbb.conf", formats::kLinuxBbs, conf), 0);
+  EXPECT_FALSE(conf.hasCallsign);
+  EXPECT_EQ(conf.callsign, "");
+  EXPECT_EQ(conf.data, "/d");
 }
 
 TEST_F(BbsConfTest, InitSrvInTheCurrentFolderComesFirst) {
-  qtest::writeFile(dir_ / "fbb.conf", "callsign = QX0BBS\ndata = /d\nimport = /m\n");
-  read(config("QX1BBS", "S", "m14"));
-  EXPECT_EQ(server().bbsCallsign, "QX1BBS");
-  EXPECT_EQ(server().wpDirectory, "S\\WP\\");
+  wptest::writeFile(fbbConf(), "callsign = QX0BBS\ndata = /d\nimport = /m\n");
+  Config got = read(config("QX1BBS", "S", "m14"), formats::kLinuxBbs);
+  EXPECT_EQ(got.bbsCallsign, "QX1BBS");
+  EXPECT_EQ(got.wpDirectory, "S\\WP\\");
 }
 
-TEST_F(BbsConfTest, TheFileFbbconfNamesElseTheBbssDefault) {
-  const std::string named = dir_ / "elsewhere.conf";
-  ::setenv("FBBCONF", named.c_str(), 1);
-  EXPECT_EQ(host::bbsConfPath(), named);
-  qtest::writeFile(named, "callsign = QX4BBS\ndata = /d\nimport = /m\n");
-  readConfiguration();
-  EXPECT_EQ(server().bbsCallsign, "QX4BBS");
-  ::unsetenv("FBBCONF");
-  EXPECT_EQ(host::bbsConfPath(), "/etc/ax25/fbb/fbb.conf");
+// The BBS for DOS and Windows has no fbb.conf: without init.srv there is no
+// configuration, whatever lies where FBBCONF points.
+TEST_F(BbsConfTest, TheDosBbsReadsNoFbbConf) {
+  wptest::writeFile(fbbConf(), "callsign = QX0BBS\ndata = /d\nimport = /m\n");
+  Failure failure;
+  EXPECT_FALSE(readConfiguration(formats::kDosBbs, fbbConf(), failure).has_value());
+  EXPECT_FALSE(failure.failed());
+  EXPECT_TRUE(readConfiguration(formats::kLinuxBbs, fbbConf(), failure).has_value());
 }
 
-// Where the child writes down the tones it asked for before it ends.
-std::string tonesFile;
-
-void writeTones() {
-  std::string text;
-  for (const host::Tone& t : host::speakerRequests()) {
-    text += std::to_string(t.hertz) + "/" + std::to_string(t.milliseconds) + " ";
+TEST(FbbConfPathTest, TheFileFbbconfNamesElseTheBbssDefault) {
+  struct Case {
+    const formats::BbsProfile* profile;
+    const char* variable;
+    const char* path;
+  } cases[] = {
+      {&formats::kLinuxBbs, "/srv/elsewhere.conf", "/srv/elsewhere.conf"},
+      {&formats::kLinuxBbs, "", "/etc/ax25/fbb/fbb.conf"},
+      {&formats::kDosBbs, "/srv/elsewhere.conf", ""},
+      {&formats::kDosBbs, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(formats::fbbConfPath(*c.profile, c.variable), c.path) << c.profile->name << " " << c.variable;
   }
-  qtest::writeFile(tonesFile, text);
 }
 
+TEST_F(ConfigTest, NoConfigurationFileIsNoneAndNoFailure) {
+  if (machineHasRootInitSrv()) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
+  for (const formats::BbsProfile* profile : {&formats::kDosBbs, &formats::kLinuxBbs}) {
+    Failure failure;
+    EXPECT_FALSE(readConfiguration(*profile, fbbConf(), failure).has_value()) << profile->name;
+    EXPECT_FALSE(failure.failed()) << profile->name;
+    // An init.srv that cannot be opened as a file falls back like a missing one.
+    wptest::makeDirs(dir_ / "init.srv");
+    EXPECT_FALSE(readConfiguration(*profile, fbbConf(), failure).has_value()) << profile->name;
+    EXPECT_FALSE(failure.failed()) << profile->name;
+  }
+}
+
+// The run without a configuration: the two-tone alarm, status 0, nothing on
+// the console, and the message left for the sysop.
 TEST_F(ConfigTest, NoConfigurationFileSoundsTheAlarmAndEndsWithZero) {
-  struct stat st;
-  if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
-  tonesFile = dir_ / "tones";
-  qtest::ChildResult r = qtest::runInChild([] {
-    std::atexit(writeTones);
-    readConfiguration();
-    std::fprintf(stderr, "readConfiguration returned\n");
-  });
-#if !WP_POSIX_HOST  // the run took place in this process, which goes on
-  writeTones();
-#endif
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(qtest::readFile(tonesFile), "220/200 110/400 0/0 ");
-}
-
-TEST_F(ConfigTest, AConfigurationFolderNamedInitSrvIsNoConfiguration) {
-  // init.srv that cannot be opened as a file falls back like a missing one.
-  struct stat st;
-  if (::stat("/fbb/init.srv", &st) == 0) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
-  qtest::makeDirs(dir_ / "init.srv");
-  qtest::ChildResult r = qtest::runInChild([] {
-    readConfiguration();
-    std::fprintf(stderr, "readConfiguration returned\n");
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  if (machineHasRootInitSrv()) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
+  wptest::writeFile(dir_ / "msg.txt", "SP WP < Q1XYZ\r\nquery\r\nQ1AA\r\n");
+  char program[] = "dirserv";
+  char arg[] = "msg.txt";
+  char* argv[] = {program, arg, nullptr};
+  const size_t before = host::speakerRequests().size();
+  EXPECT_EQ(runDirserv(2, argv, formats::kLinuxBbs, fbbConf()), 0);
+  host::closeAllFiles();  // the message file, as the end of the process would
+  std::string tones;
+  for (size_t i = before; i < host::speakerRequests().size(); ++i) {
+    const host::Tone& t = host::speakerRequests()[i];
+    tones += std::to_string(t.hertz) + "/" + std::to_string(t.milliseconds) + " ";
+  }
+  EXPECT_EQ(tones, "220/200 110/400 0/0 ");
+  EXPECT_TRUE(wptest::fileExists(dir_ / "msg.txt"));
 }
 
 }  // namespace

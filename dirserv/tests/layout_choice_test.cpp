@@ -1,61 +1,72 @@
 // The server's record layout for a run, as it decides it from wp.sys: fbb.wp
 // follows the database's layout, a missing or empty database gives this
-// host's own, and a database that is there but cannot be read stops the run
+// BBS's own, and a database that is there but cannot be read stops the run
 // before fbb.wp is touched.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "dirserv/modes.h"
-#include "dirserv/server.h"
 #include "dirserv/tests/update_fixture.h"
-#include "dirserv/tests/wp_fixture.h"
 #include "dirserv/wp_database.h"
-#include "host/wp_layout.h"
+#include "formats/bbs_profile.h"
+#include "tests/wp_bytes.h"
 
 namespace dirserv::testing {
 namespace {
 
 const std::string kLine = "On 950315 QX1ABC/U @ QX1BBS.ABC.DEF zip 94000 Jean Springfield Gardens";
 
-const std::vector<qtest::Station> kStations = {
+const std::vector<wpbytes::Station> kStations = {
     {"QX0BBS", "QX0BBS.#NCA.CA.USA.NOAM", "Sysop", "94000", "Springfield"},
     {"QX1BBS", "QX1BBS.#NCA.CA.USA.NOAM", "Hub", "94001", "Lake Town"},
     {"QX2AB", "QX0BBS.#NCA.CA.USA.NOAM", "Al", "94002", "Hill"},
 };
 
 TEST(LayoutChoice, TheUpdateFileFollowsTheDatabase) {
-  const formats::RecordLayout& own = formats::layoutOfTimeWidth(host::wpTimeWidth().own);
+  const formats::RecordLayout& own = formats::layoutOfTimeWidth(formats::ownBbsProfile().ownTimeWidth);
+  const formats::RecordLayout& other = &own == &formats::kLayout194 ? formats::kLayout202 : formats::kLayout194;
+  const std::string free202(10 * 202, '\0');  // free records only, whole at 202 bytes only
   const struct {
     const char* what;
     bool withWpSys;
     std::string wpSys;
     const formats::RecordLayout* expected;
+    bool wholeUpdates;  // fbb.wp holds whole records of the expected size; else one and a part
   } cases[] = {
-      {"194-byte records", true, qtest::wpSysBytes(kStations, formats::kLayout194.database), &formats::kLayout194},
-      {"202-byte records", true, qtest::wpSysBytes(kStations, formats::kLayout202.database), &formats::kLayout202},
-      {"an empty wp.sys", true, "", &own},
-      {"no wp.sys", false, "", &own},
+      {"194-byte records", true, wpbytes::wpSysBytes(kStations, formats::kLayout194.database), &formats::kLayout194, false},
+      {"202-byte records", true, wpbytes::wpSysBytes(kStations, formats::kLayout202.database), &formats::kLayout202, false},
+      {"an empty wp.sys", true, "", &own, false},
+      {"no wp.sys", false, "", &own, false},
+      // wp.sys tells nothing: an fbb.wp of whole records of one size only is
+      // continued in that size, whichever the machine's own.
+      {"an empty wp.sys, fbb.wp of the other size", true, "", &other, true},
+      {"no wp.sys, fbb.wp of the other size", false, "", &other, true},
+      {"no wp.sys, fbb.wp of this machine's size", false, "", &own, true},
+      {"free records, fbb.wp of 108 bytes", true, free202, &formats::kLayout194, true},
+      {"free records, fbb.wp of 112 bytes", true, free202, &formats::kLayout202, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     UpdateTree tree;
     tree.layout = nullptr;  // the run decides
-    if (c.withWpSys) writeBytes(tree.wp() / "wp.sys", c.wpSys);
-    // An earlier record and part of one: the first new record overwrites the part.
-    writeBytes(tree.updateFile(), std::string(c.expected->update.recordSize + 3, 'x'));
-    tree.run(takeInUpdates, {kLine, kLine});
-    EXPECT_EQ(server().layout, c.expected);
+    if (c.withWpSys) tree.writeWpFile("wp.sys", c.wpSys);
+    // Earlier records: with a part of one, the first new record overwrites the part.
+    const size_t size = c.expected->update.recordSize;
+    tree.writeWpFile("fbb.wp", c.wholeUpdates ? std::string(2 * size, 'x') : std::string(size + 3, 'x'));
+    const size_t earlier = c.wholeUpdates ? 2 : 1;
+    tree.runWell(takeInUpdates, {kLine, kLine});
+    EXPECT_EQ(tree.runLayout, c.expected);
     std::string bytes = tree.updateBytes();
-    ASSERT_EQ(bytes.size(), 3 * c.expected->update.recordSize);
+    ASSERT_EQ(bytes.size(), (earlier + 2) * size);
     tree.layout = c.expected;
     std::vector<UpdateFields> fields = tree.recordFields();
-    EXPECT_EQ(fields[1], fields[2]);
-    EXPECT_EQ(fields[1].name, "Jean");
-    EXPECT_EQ(fields[1].updateTime, 795225600);
-    const size_t zeros = c.expected->update.recordSize + c.expected->update.zerosOffset;
+    EXPECT_EQ(fields[earlier], fields[earlier + 1]);
+    EXPECT_EQ(fields[earlier].name, "Jean");
+    EXPECT_EQ(fields[earlier].updateTime, 795225600);
+    const size_t zeros = earlier * size + c.expected->update.zerosOffset;
     EXPECT_EQ(bytes.substr(zeros, 2), std::string(2, '\0'));
   }
 }
@@ -65,11 +76,12 @@ TEST(LayoutChoice, TheFirstRecordReadDecides) {
   for (const formats::RecordLayout* layout : {&formats::kLayout194, &formats::kLayout202}) {
     SCOPED_TRACE(layout->name);
     UpdateTree tree;
-    writeBytes(tree.wp() / "wp.sys", qtest::wpSysBytes(kStations, layout->database));
-    resetServer();
-    server().wpDirectory = tree.wpDirectory();
-    formats::WpRecord r = readWpRecord(2);
-    EXPECT_EQ(server().layout, layout);
+    tree.writeWpFile("wp.sys", wpbytes::wpSysBytes(kStations, layout->database));
+    WpFiles wp = wpFilesIn(tree.wpDirectory(), formats::kLinuxBbs);
+    Failure failure;
+    formats::WpRecord r = readWpRecord(wp, 2, failure);
+    EXPECT_FALSE(failure.failed());
+    EXPECT_EQ(wp.layout, layout);
     EXPECT_EQ(formats::wpCallsign(layout->database, r), "QX2AB");
     EXPECT_EQ(formats::wpHomeBbs(layout->database, r), "QX0BBS.#NCA.CA.USA.NOAM");
   }
@@ -78,11 +90,38 @@ TEST(LayoutChoice, TheFirstRecordReadDecides) {
 TEST(LayoutChoice, AWpSysThatCannotBeReadStopsTheRun) {
   UpdateTree tree;
   tree.layout = nullptr;
-  ASSERT_EQ(::mkdir((tree.wp() / "wp.sys").string().c_str(), 0755), 0);  // opens as access denied
-  qtest::ChildResult r = qtest::runInChild([&] { tree.run(takeInUpdates, {kLine}); });
-  EXPECT_EQ(r.status, 5) << r.err;
-  EXPECT_NE(r.err.find("wp.sys"), std::string::npos) << r.err;
-  EXPECT_FALSE(qtest::fileExists(tree.updateFile().string()));
+  ASSERT_TRUE(fs::create_directory(tree.wp() / "wp.sys"));  // opens as access denied
+  Failure failure = tree.run(takeInUpdates, {kLine});
+  EXPECT_EQ(failure.code, 5);
+  EXPECT_EQ(failure.file, tree.wpDirectory() + "wp.sys");
+  EXPECT_FALSE(fs::exists(tree.updateFile()));
+}
+
+// Each BBS's own choice on one machine: the DOS BBS keeps 194/108 whatever
+// wp.sys holds; the Linux BBS reads it, and without a sign takes its own
+// width, that of the machine's time_t.
+TEST(LayoutChoice, EachBbsProfileChoosesItsOwnWay) {
+  const formats::RecordLayout& machine = formats::layoutOfTimeWidth(sizeof(std::time_t));
+  const struct {
+    const formats::BbsProfile* profile;
+    const formats::WpLayout* wpSys;  // null: none
+    const formats::RecordLayout* expected;
+  } cases[] = {
+      {&formats::kDosBbs, &formats::kLayout202.database, &formats::kLayout194},
+      {&formats::kDosBbs, nullptr, &formats::kLayout194},
+      {&formats::kLinuxBbs, &formats::kLayout202.database, &formats::kLayout202},
+      {&formats::kLinuxBbs, &formats::kLayout194.database, &formats::kLayout194},
+      {&formats::kLinuxBbs, nullptr, &machine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.profile->name) + (c.wpSys ? "" : ", no wp.sys"));
+    UpdateTree tree;
+    if (c.wpSys != nullptr) tree.writeWpFile("wp.sys", wpbytes::wpSysBytes(kStations, *c.wpSys));
+    WpFiles wp = wpFilesIn(tree.wpDirectory(), *c.profile);
+    Failure failure;
+    EXPECT_EQ(recordLayout(wp, failure), c.expected);
+    EXPECT_FALSE(failure.failed());
+  }
 }
 
 }  // namespace

@@ -7,27 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/server.h"
-#include "dirserv/tests/wp_fixture.h"
-#include "host/bbs_host.h"
+#include "formats/bbs_profile.h"
 #include "host/text_file.h"
+#include "tests/test_support.h"
 
 namespace dirserv {
 namespace {
 
 class QueryReadingTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetServer(); }
-
-  // Reads `body` as the body of an open message file.
-  void readBody(const std::string& body) {
+  // Reads `body` as the body of an open message file, its lines ended as the
+  // profile's BBS ends them; the file is closed after it.
+  QueryBody readBody(const std::string& body, const formats::BbsProfile& profile = formats::kDosBbs) {
     std::string path = dir_ / "message.txt";
-    qtest::writeFile(path, body);
-    ASSERT_EQ(host::openText(server().messageFile, path), 0);
-    readQueryBody();
+    wptest::writeFile(path, body);
+    host::TextFile message;
+    EXPECT_EQ(host::openText(message, path, profile.bareLfEndsLine), 0);
+    Failure failure;
+    QueryBody read = readQueryBody(message, failure);
+    EXPECT_FALSE(failure.failed());
+    EXPECT_FALSE(host::isOpen(message.file));
+    return read;
   }
 
-  qtest::TempDir dir_;
+  wptest::TempDir dir_;
 };
 
 struct BodyCase {
@@ -53,24 +56,26 @@ TEST_F(QueryReadingTest, BodyLinesToKeys) {
       {"r:12\r\n", {"R:12"}},               // a short route line is a key too
       {"Q0*\r\nQ1<\r\nQ1>\r\nQ1<*\r\n", {"Q0*", "Q1<", "Q1>", "Q1<*"}},
       {"Q1A\r\nQ1A\r\n", {"Q1A", "Q1A"}},   // duplicates stay
-      // an LF alone is an ordinary byte, or a line end where the host's BBS writes them
-      {"Q1A\nQ1B\r\n", host::bareLfEndsLine() ? std::vector<std::string>{"Q1A", "Q1B"}
-                                              : std::vector<std::string>{"Q1A\nQ1B"}},
+      {"Q1A\nQ1B\r\n", {"Q1A\nQ1B"}},  // an LF alone is an ordinary byte on the DOS BBS
       {"Q1A\rQ1B", {"Q1A", "Q1B"}},         // CR alone ends a line; no end at the end
       {"Q1A\r\n\x1aQ1B\r\n", {"Q1A"}},      // byte 26 ends the text
       {"\xe9t\xe9\r\n", {"\xe9T\xe9"}},     // only a to z change case
   };
-  for (const BodyCase& c : cases) {
-    resetServer();
-    readBody(c.body);
-    EXPECT_EQ(server().queryKeys, c.keys) << '"' << c.body << '"';
-    EXPECT_FALSE(host::isOpen(server().messageFile.file));
-  }
+  for (const BodyCase& c : cases) EXPECT_EQ(readBody(c.body).keys, c.keys) << '"' << c.body << '"';
+}
+
+// The Linux BBS ends the command line and title with a bare LF, and so may
+// a body line.
+TEST_F(QueryReadingTest, BareLfEndsAKeyBesideTheLinuxBbs) {
+  EXPECT_EQ(readBody("Q1A\nQ1B\r\n\n/EX\n", formats::kLinuxBbs).keys, (std::vector<std::string>{"Q1A", "Q1B"}));
+  // On the DOS BBS the LFs are bytes of the keys: "\n/EX\n" is no end mark.
+  EXPECT_EQ(readBody("Q1A\nQ1B\r\n\n/EX\n", formats::kDosBbs).keys,
+            (std::vector<std::string>{"Q1A\nQ1B", "\n/EX\n"}));
 }
 
 TEST_F(QueryReadingTest, LongLinesAreCutAndNeverKeys) {
-  readBody(std::string(300, 'A') + "\r\nQ1A\r\n" + std::string(254, 'B') + " ?\r\n");
-  EXPECT_EQ(server().queryKeys, std::vector<std::string>{"Q1A"});
+  EXPECT_EQ(readBody(std::string(300, 'A') + "\r\nQ1A\r\n" + std::string(254, 'B') + " ?\r\n").keys,
+            std::vector<std::string>{"Q1A"});
 }
 
 TEST_F(QueryReadingTest, KeysPastTheFiftiethAreIgnoredButReadingGoesOn) {
@@ -84,16 +89,15 @@ TEST_F(QueryReadingTest, KeysPastTheFiftiethAreIgnoredButReadingGoesOn) {
     if (i < 50) expected.push_back(key);
   }
   body += "R:950101/1200Z @:LATE.BBS\r\n";
-  readBody(body);
-  EXPECT_EQ(server().queryKeys, expected);
-  EXPECT_EQ(server().routeLine, "R:950101/1200Z @:LATE.BBS");
+  QueryBody read = readBody(body);
+  EXPECT_EQ(read.keys, expected);
+  EXPECT_EQ(read.routeLine, "R:950101/1200Z @:LATE.BBS");
 }
 
 TEST_F(QueryReadingTest, TheLastRouteLineIsKept) {
-  readBody("R:950101/1200Z @:FIRST.BBS\r\nQ1A\r\nr:950102/1300Z @:SECOND.BBS\r\nR\r\nX:y\r\n");
-  EXPECT_EQ(server().routeLine, "r:950102/1300Z @:SECOND.BBS");
-  readBody("Q1A\r\n");
-  EXPECT_EQ(server().routeLine, "");
+  EXPECT_EQ(readBody("R:950101/1200Z @:FIRST.BBS\r\nQ1A\r\nr:950102/1300Z @:SECOND.BBS\r\nR\r\nX:y\r\n").routeLine,
+            "r:950102/1300Z @:SECOND.BBS");
+  EXPECT_EQ(readBody("Q1A\r\n").routeLine, "");
 }
 
 struct HeaderCase {
@@ -112,12 +116,7 @@ TEST(SenderCallsignTest, FromHeaderLine) {
       {"-Q1XYZ OTHER", "Q1XYZ"},            // no "<": the first character goes
       {"SP WP < Q1XYZ < Q9ABC", "Q1XYZ"},  // the first "<" counts
   };
-  for (const HeaderCase& c : cases) {
-    resetServer();
-    server().headerLine = c.header;
-    takeSenderCallsign();
-    EXPECT_EQ(server().senderCallsign, c.callsign) << '"' << c.header << '"';
-  }
+  for (const HeaderCase& c : cases) EXPECT_EQ(senderCallsignOf(c.header), c.callsign) << '"' << c.header << '"';
 }
 
 struct RouteCase {
@@ -137,13 +136,7 @@ TEST(SenderBbsTest, FromRouteLine) {
       {"R:1@2@Q9BBS.MA", "2@Q9BBS"},        // "@:" missing: first character, then up to the first "@"
       {"R:950615 @:Q9BBS-1-2.MA", "Q9BBS"},
   };
-  for (const RouteCase& c : cases) {
-    resetServer();
-    server().bbsCallsign = "Q6FBB";
-    server().routeLine = c.route;
-    takeSenderBbs();
-    EXPECT_EQ(server().senderBbs, c.bbs) << '"' << c.route << '"';
-  }
+  for (const RouteCase& c : cases) EXPECT_EQ(senderBbsOf(c.route, "Q6FBB"), c.bbs) << '"' << c.route << '"';
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // WP AUTO-UPDATE lines into fbb.wp records, in this process.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
-#include "dirserv/tests/wp_fixture.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {
@@ -89,12 +87,12 @@ TEST_F(AutoUpdateIntake, LinesBecomeRecordsOfTypeU) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);
     fs::remove(tree.updateFile());
-    tree.run(takeInAutoUpdates, {c.line});
+    tree.runWell(takeInAutoUpdates, {c.line});
     std::vector<std::string> records = tree.records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(fieldsOf(records[0]), c.fields);
+    EXPECT_EQ(updateFieldsOf(records[0]), c.fields);
     EXPECT_EQ(records[0].substr(4, 2), std::string(2, '\0'));
-    EXPECT_EQ(fieldBytes(records[0], kUpdQthOffset, kUpdQthWidth), std::string(kUpdQthWidth, '\0'));
+    EXPECT_EQ(records[0].substr(kUpdQthOffset, kUpdQthWidth), std::string(kUpdQthWidth, '\0'));
   }
 }
 
@@ -132,47 +130,28 @@ TEST_F(AutoUpdateIntake, LinesFailingAnyCheckArePassedOver) {
   for (const std::string& line : passedOver) {
     SCOPED_TRACE(line);
     fs::remove(tree.updateFile());
-    tree.run(takeInAutoUpdates, {kWorked, line, kWorked});
+    tree.runWell(takeInAutoUpdates, {kWorked, line, kWorked});
     EXPECT_EQ(tree.recordFields(), (std::vector<UpdateFields>{kWorkedFields, kWorkedFields}));
   }
 }
 
-TEST_F(AutoUpdateIntake, EmptyBodyLeavesAnEmptyNewFile) {
-  tree.run(takeInAutoUpdates, {});
-  ASSERT_TRUE(fs::exists(tree.updateFile()));
-  EXPECT_EQ(fs::file_size(tree.updateFile()), 0u);
-}
-
 TEST_F(AutoUpdateIntake, PassedOverLineLeavesItsFirstPiecesInTheBuffer) {
   // The middle line fails at its zip, after its name went in.
-  tree.run(takeInAutoUpdates, {withName("Maximilian").line(), withName("Beatrix").line() + " Paris",
+  tree.runWell(takeInAutoUpdates, {withName("Maximilian").line(), withName("Beatrix").line() + " Paris",
                                withName("Bo").line()});
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(fieldBytes(records[0], kUpdNameOffset, kUpdNameWidth), std::string("Maximilian\0\0\0", 13));
-  EXPECT_EQ(fieldBytes(records[1], kUpdNameOffset, kUpdNameWidth), std::string("Bo\0trix\0an\0\0\0", 13));
+  EXPECT_EQ(records[0].substr(kUpdNameOffset, kUpdNameWidth), std::string("Maximilian\0\0\0", 13));
+  EXPECT_EQ(records[1].substr(kUpdNameOffset, kUpdNameWidth), std::string("Bo\0trix\0an\0\0\0", 13));
 }
 
 TEST_F(AutoUpdateIntake, SixCharacterHomeBbsIsExpandedThroughTheIndex) {
-  tree.run(takeInAutoUpdates, {withHomeBbs("qx1bbs").line()});
+  tree.runWell(takeInAutoUpdates, {withHomeBbs("qx1bbs").line()});
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 1u);
   // Upper-cased before the lookup; then the record's whole field, filler included.
-  EXPECT_EQ(fieldBytes(records[0], kUpdHomeBbsOffset, kUpdHomeBbsWidth),
+  EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth),
             homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
-}
-
-TEST(AutoUpdateIntakeExpansion, NotTriedWithADotOrSevenCharacters) {
-  // No index at all: a lookup would stop the run, so it runs in a child.
-  UpdateTree tree;
-  qtest::ChildResult r = qtest::runInChild([&] {
-    tree.run(takeInAutoUpdates, {withHomeBbs("QX1BBS.X").line(), withHomeBbs("QX1BBSA").line()});
-  });
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<UpdateFields> fields = tree.recordFields();
-  ASSERT_EQ(fields.size(), 2u);
-  EXPECT_EQ(fields[0].homeBbs, "QX1BBS.X");
-  EXPECT_EQ(fields[1].homeBbs, "QX1BBSA");
 }
 
 }  // namespace

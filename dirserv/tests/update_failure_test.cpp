@@ -1,7 +1,5 @@
 // Real faults during an intake end the run by the failure rule; the records
-// written before stay in fbb.wp. Each run that ends the process runs in a
-// forked child (a death test in the default "fast" style: the child shares
-// the test's tree), and the parent reads what it left.
+// written before stay in fbb.wp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +7,6 @@
 
 #include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
-#include "dirserv/tests/wp_fixture.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {
@@ -17,20 +14,9 @@ namespace {
 
 constexpr size_t kRecord = formats::kLayout194.update.recordSize;
 
-// A line of each form that needs no lookup, and one that looks up QX1BBS.
-struct Form {
-  const char* name;
-  Intake intake;
-  std::string plainLine;
-  std::string lookupLine;
-};
-
-const std::vector<Form> kForms = {
-    {"WP UPDATE", takeInUpdates, "On 950315 QX1ABC/U @ QX1BBS.ABC zip 94000 Jean Springfield",
-     "On 950315 QX2ABC/U @ QX1BBS zip 94000 Anne Lake"},
-    {"WP AUTO-UPDATE", takeInAutoUpdates, "QX1ABC QTH QX1BBS.ABC On 950315 Expires 960315 Name Jean Zip 94000",
-     "QX2ABC QTH QX1BBS On 950315 Expires 960315 Name Anne Zip 1000"},
-};
+// A line that needs no lookup, and one that looks up QX1BBS.
+std::string plainLine(const IntakeForm& form) { return form.line("QX1ABC", "QX1BBS.ABC"); }
+std::string lookupLine(const IntakeForm& form) { return form.line("QX2ABC", "QX1BBS"); }
 
 std::vector<std::string> filesNamedUpdateFile(const fs::path& root) {
   std::vector<std::string> found;
@@ -41,11 +27,13 @@ std::vector<std::string> filesNamedUpdateFile(const fs::path& root) {
 }
 
 TEST(UpdateFailure, MissingWpDirectoryStopsWith103BeforeTheBody) {
-  for (const Form& form : kForms) {
+  for (const IntakeForm& form : kIntakeForms) {
     SCOPED_TRACE(form.name);
     UpdateTree tree(false);
     // Read first, the lookup line would stop the run with 2 (no index).
-    EXPECT_EXIT(tree.run(form.intake, {form.lookupLine}), ::testing::ExitedWithCode(103), "error 103");
+    Failure failure = tree.run(form.intake, {lookupLine(form)});
+    EXPECT_EQ(failure.code, 103);
+    EXPECT_EQ(failure.file, tree.wpDirectory() + "fbb.wp");
     EXPECT_TRUE(filesNamedUpdateFile(tree.root()).empty());
     EXPECT_FALSE(fs::exists("fbb.wp"));
   }
@@ -53,11 +41,11 @@ TEST(UpdateFailure, MissingWpDirectoryStopsWith103BeforeTheBody) {
 
 #if WP_POSIX_HOST  // /dev/full
 TEST(UpdateFailure, FullDiskStopsWith101) {
-  for (const Form& form : kForms) {
+  for (const IntakeForm& form : kIntakeForms) {
     SCOPED_TRACE(form.name);
     UpdateTree tree;
     fs::create_symlink("/dev/full", tree.updateFile());
-    EXPECT_EXIT(tree.run(form.intake, {form.plainLine}), ::testing::ExitedWithCode(101), "error 101");
+    EXPECT_EQ(tree.run(form.intake, {plainLine(form)}).code, 101);
   }
 }
 #endif
@@ -79,28 +67,23 @@ TEST(UpdateFailure, WriteCutShortByTheFileSizeLimitLeavesWholeRecords) {
       {"after a fragment, inside the first record", 2 * kRecord + 60, 2 * kRecord + 90, 0},
       {"after a fragment, inside the second record", 2 * kRecord + 60, 3 * kRecord + 90, 1},
   };
-  for (const Form& form : kForms) {
+  for (const IntakeForm& form : kIntakeForms) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(form.name) + ": " + c.what);
       UpdateTree tree;
       const std::string earlier(c.earlier, 'e');
-      writeBytes(tree.updateFile(), earlier);
+      tree.writeWpFile("fbb.wp", earlier);
       wptest::ChildOptions limited;
       limited.fileSizeLimit = static_cast<long>(c.limit);
       wptest::ChildResult r = wptest::runInChild(
-          [&] {
-            tree.run(form.intake, {form.plainLine, form.plainLine, form.plainLine});
-            return 0;
-          },
-          limited);
+          [&] { return tree.run(form.intake, {plainLine(form), plainLine(form), plainLine(form)}).code; }, limited);
       EXPECT_EQ(r.status, 101) << r.err;
-      EXPECT_NE(r.err.find("error 101"), std::string::npos) << r.err;
       const size_t start = c.earlier / kRecord * kRecord;
       std::string after = tree.updateBytes();
       EXPECT_EQ(after.size(), start + c.whole * kRecord);
       if (after.size() < start + c.whole * kRecord) continue;
       EXPECT_EQ(after.substr(0, start), earlier.substr(0, start));
-      for (size_t n = 0; n < c.whole; ++n) EXPECT_EQ(fieldsOf(after.substr(start + n * kRecord)).callsign, "QX1ABC");
+      for (size_t n = 0; n < c.whole; ++n) EXPECT_EQ(updateFieldsOf(after.substr(start + n * kRecord)).callsign, "QX1ABC");
     }
   }
 }
@@ -114,23 +97,21 @@ TEST(UpdateFailure, LookupFaultsStopTheRunAndKeepEarlierRecords) {
   };
   // The index names record 1, but wp.sys holds only record 0.
   const std::vector<Fault> faults = {{"record past the end of wp.sys", true, 100}, {"index missing", false, 2}};
-  for (const Form& form : kForms) {
+  for (const IntakeForm& form : kIntakeForms) {
     for (const Fault& fault : faults) {
       SCOPED_TRACE(std::string(form.name) + ": " + fault.what);
       UpdateTree tree;
       if (fault.writeIndex) tree.writeIndex({{"QX1BBS", 1}});
       tree.writeWpSys({homeBbsField("QX1BBS.ABC")});
       std::string earlier(2 * kRecord, 'e');
-      writeBytes(tree.updateFile(), earlier);
-      // In a child that shares the tree (in this process on Windows).
-      qtest::ChildResult r = qtest::runInChild(
-          [&] { tree.run(form.intake, {form.plainLine, form.lookupLine, form.plainLine}); });
-      EXPECT_EQ(r.status, fault.code);
-      EXPECT_NE(r.err.find("error " + std::to_string(fault.code)), std::string::npos) << r.err;
+      tree.writeWpFile("fbb.wp", earlier);
+      Failure failure = tree.run(form.intake, {plainLine(form), lookupLine(form), plainLine(form)});
+      EXPECT_EQ(failure.code, fault.code);
+      EXPECT_EQ(failure.file, tree.wpDirectory() + (fault.writeIndex ? "wp.sys" : "wp_sys.ndx"));
       std::string after = tree.updateBytes();
       ASSERT_EQ(after.size(), 3 * kRecord);
       EXPECT_EQ(after.substr(0, 2 * kRecord), earlier);
-      EXPECT_EQ(fieldsOf(after.substr(2 * kRecord)).callsign, "QX1ABC");
+      EXPECT_EQ(updateFieldsOf(after.substr(2 * kRecord)).callsign, "QX1ABC");
     }
   }
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dirserv/modes.h"
-#include "dirserv/server.h"
 #include "dirserv/tests/update_fixture.h"
 #include "formats/update_record.h"
 
@@ -40,38 +39,44 @@ TEST(UpdateFile, NewRecordsFollowTheWholeRecordsAlreadyThere) {
     SCOPED_TRACE(c.existingBytes);
     UpdateTree tree;
     std::string before = oldBytes(c.existingBytes);
-    writeBytes(tree.updateFile(), before);
-    tree.run(takeInUpdates, {kUpdateLine});
-    tree.run(takeInAutoUpdates, {kAutoLine});
+    tree.writeWpFile("fbb.wp", before);
+    tree.runWell(takeInUpdates, {kUpdateLine});
+    tree.runWell(takeInAutoUpdates, {kAutoLine});
     std::string after = tree.updateBytes();
     ASSERT_EQ(after.size(), c.firstNewOffset + 2 * kRecord);
     EXPECT_EQ(after.substr(0, c.firstNewOffset), before.substr(0, c.firstNewOffset));
-    EXPECT_EQ(fieldsOf(after.substr(c.firstNewOffset, kRecord)).callsign, "QX1ABC");
-    EXPECT_EQ(fieldsOf(after.substr(c.firstNewOffset + kRecord, kRecord)).callsign, "QX2ABC");
+    EXPECT_EQ(updateFieldsOf(after.substr(c.firstNewOffset, kRecord)).callsign, "QX1ABC");
+    EXPECT_EQ(updateFieldsOf(after.substr(c.firstNewOffset + kRecord, kRecord)).callsign, "QX2ABC");
   }
 }
 
 TEST(UpdateFile, PositionGoesPast32767Records) {
   UpdateTree tree;
   const size_t existing = 40000;
-  fs::resize_file((writeBytes(tree.updateFile(), ""), tree.updateFile()), existing * kRecord + 50);
-  tree.run(takeInUpdates, {kUpdateLine, kUpdateLine});
+  tree.writeWpFile("fbb.wp", "");
+  fs::resize_file(tree.updateFile(), existing * kRecord + 50);
+  tree.runWell(takeInUpdates, {kUpdateLine, kUpdateLine});
   ASSERT_EQ(fs::file_size(tree.updateFile()), (existing + 2) * kRecord);
   std::string bytes = tree.updateBytes();
-  EXPECT_EQ(fieldsOf(bytes.substr(existing * kRecord, kRecord)).callsign, "QX1ABC");
-  EXPECT_EQ(fieldsOf(bytes.substr((existing + 1) * kRecord, kRecord)).callsign, "QX1ABC");
+  EXPECT_EQ(updateFieldsOf(bytes.substr(existing * kRecord, kRecord)).callsign, "QX1ABC");
+  EXPECT_EQ(updateFieldsOf(bytes.substr((existing + 1) * kRecord, kRecord)).callsign, "QX1ABC");
 }
 
-TEST(UpdateFile, OffsetsFourAndFiveAreZeroWhateverTheBufferHeld) {
+TEST(UpdateFile, OffsetsFourAndFiveAreZeroInEveryRecord) {
+  // Fields as long as they go, and a home BBS copied whole from wp.sys, on
+  // lines after lines: no field reaches the BBS's flag.
+  const std::string full = "On 950315 QX1ABCD/U @ QX1BBS.ABCDEFGHIJ.KLMNOPQRST.UVWXYZ.ABCDE zip 123456789 "
+                           "Maximiliansen Springfield Gardens North Sides";
   for (Intake intake : {takeInUpdates, takeInAutoUpdates}) {
     UpdateTree tree;
-    resetServer();
-    server().updateRecord.bytes[4] = 0xAA;
-    server().updateRecord.bytes[5] = 0x55;
-    tree.run(intake, {intake == takeInUpdates ? kUpdateLine : kAutoLine}, false);
+    tree.writeIndex({{"QX1BBS", 0}});
+    tree.writeWpSys({std::string(formats::kWpHomeBbsWidth, 'H')});
+    const std::string expanded = intake == takeInUpdates ? "On 950315 QX1ABC/U @ QX1BBS zip 1 A B"
+                                                         : "QX2ABC QTH QX1BBS On 950315 Expires 960315 Name A Zip 1";
+    tree.runWell(intake, {intake == takeInUpdates ? full : kAutoLine, expanded, kUpdateLine, kAutoLine});
     std::vector<std::string> records = tree.records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].substr(4, 2), std::string(2, '\0'));
+    ASSERT_GE(records.size(), 2u);
+    for (const std::string& record : records) EXPECT_EQ(record.substr(4, 2), std::string(2, '\0'));
   }
 }
 

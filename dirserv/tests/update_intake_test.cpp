@@ -1,13 +1,11 @@
 // WP UPDATE lines into fbb.wp records, in this process.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
-#include "dirserv/tests/wp_fixture.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {
@@ -76,10 +74,10 @@ TEST_F(UpdateIntake, LinesBecomeRecordsFieldByField) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);
     fs::remove(tree.updateFile());
-    tree.run(takeInUpdates, {c.line});
+    tree.runWell(takeInUpdates, {c.line});
     std::vector<std::string> records = tree.records();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(fieldsOf(records[0]), c.fields);
+    EXPECT_EQ(updateFieldsOf(records[0]), c.fields);
     EXPECT_EQ(records[0][4], '\0');
     EXPECT_EQ(records[0][5], '\0');
   }
@@ -108,40 +106,34 @@ TEST_F(UpdateIntake, PassedOverLinesWriteNothingAndKeepThePosition) {
   for (const std::string& line : passedOver) {
     SCOPED_TRACE(line);
     fs::remove(tree.updateFile());
-    tree.run(takeInUpdates, {kWorked, line, kWorked});
+    tree.runWell(takeInUpdates, {kWorked, line, kWorked});
     EXPECT_EQ(tree.recordFields(), (std::vector<UpdateFields>{kWorkedFields, kWorkedFields}));
   }
 }
 
-TEST_F(UpdateIntake, EmptyBodyLeavesAnEmptyNewFile) {
-  tree.run(takeInUpdates, {});
-  ASSERT_TRUE(fs::exists(tree.updateFile()));
-  EXPECT_EQ(fs::file_size(tree.updateFile()), 0u);
-}
-
 TEST_F(UpdateIntake, BytesBehindTerminatorsCarryOverFromEarlierLines) {
-  tree.run(takeInUpdates, {
+  tree.runWell(takeInUpdates, {
                               "On 950315 QX1ABCD/U @ QX1BBS.X zip 94000 Maximilian Springfield",
                               "On 950315 QX1ABC/U @ QX1BBS.X zip 94000 Beatrix Springfield",
                           });
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(fieldBytes(records[0], kUpdNameOffset, kUpdNameWidth), std::string("Maximilian\0\0\0", 13));
+  EXPECT_EQ(records[0].substr(kUpdNameOffset, kUpdNameWidth), std::string("Maximilian\0\0\0", 13));
   // The seven characters, their NUL, then the first name's "an", its NUL and two zeros.
-  EXPECT_EQ(fieldBytes(records[1], kUpdNameOffset, kUpdNameWidth), std::string("Beatrix\0an\0\0\0", 13));
-  EXPECT_EQ(fieldBytes(records[1], kUpdCallsignOffset, kUpdCallsignWidth), std::string("QX1ABC\0", 7));
+  EXPECT_EQ(records[1].substr(kUpdNameOffset, kUpdNameWidth), std::string("Beatrix\0an\0\0\0", 13));
+  EXPECT_EQ(records[1].substr(kUpdCallsignOffset, kUpdCallsignWidth), std::string("QX1ABC\0", 7));
 }
 
 TEST_F(UpdateIntake, SkippedLineLeavesItsFirstPiecesInTheBuffer) {
   // The middle line is skipped at its zip, after its callsign went in.
-  tree.run(takeInUpdates, {
+  tree.runWell(takeInUpdates, {
                               "On 950315 QX1ABCD/U @ QX1BBS.X zip 94000 Jean Springfield",
                               "On 950315 QX9/U @ QX1BBS.X zip 94000-1234 Jean Springfield",
                               "On 950315 Q1/U @ QX1BBS.X zip 94000 Jean Springfield",
                           });
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(fieldBytes(records[1], kUpdCallsignOffset, kUpdCallsignWidth), std::string("Q1\0\0BCD", 7));
+  EXPECT_EQ(records[1].substr(kUpdCallsignOffset, kUpdCallsignWidth), std::string("Q1\0\0BCD", 7));
 }
 
 TEST_F(UpdateIntake, BareHomeBbsIsExpandedThroughTheIndex) {
@@ -154,42 +146,35 @@ TEST_F(UpdateIntake, BareHomeBbsIsExpandedThroughTheIndex) {
       {"QX1BBS", wholeField},  // found: the record's whole field, filler included
       {"QX2BBS", "QX2BBS"},    // not in the index: stays as written
       {"qx1bbs", "qx1bbs"},    // looked up unchanged, so the case must match
-      {"QX1BBSA", "QX1BBSA"},  // looked up, but no key has seven characters
+      {"QX1BBSA", "QX1BBSA"},  // looked up, but no key has seven characters (update_intakes_test.cpp)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.homeBbs);
     fs::remove(tree.updateFile());
-    tree.run(takeInUpdates, {"On 950315 QX1ABC/U @ " + c.homeBbs + " zip 94000 Jean Springfield"});
+    tree.runWell(takeInUpdates, {"On 950315 QX1ABC/U @ " + c.homeBbs + " zip 94000 Jean Springfield"});
     std::vector<std::string> records = tree.records();
     ASSERT_EQ(records.size(), 1u);
     if (c.storedField.size() == kUpdHomeBbsWidth) {
-      EXPECT_EQ(fieldBytes(records[0], kUpdHomeBbsOffset, kUpdHomeBbsWidth), c.storedField);
+      EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth), c.storedField);
     } else {
-      EXPECT_EQ(fieldsOf(records[0]).homeBbs, c.storedField);
+      EXPECT_EQ(updateFieldsOf(records[0]).homeBbs, c.storedField);
     }
-    EXPECT_EQ(fieldsOf(records[0]).zip, "94000");
+    EXPECT_EQ(updateFieldsOf(records[0]).zip, "94000");
   }
 }
 
-TEST(UpdateIntakeExpansion, NotTriedWithADotOrEightCharacters) {
-  // No index at all: a lookup would stop the run, so it runs in a child.
-  UpdateTree tree;
-  qtest::ChildResult r = qtest::runInChild([&] {
-    tree.run(takeInUpdates, {"On 950315 QX1ABC/U @ QX1BBS.X zip 94000 Jean Springfield",
-                             "On 950315 QX1ABC/U @ QX1BBSAB zip 94000 Jean Springfield"});
-  });
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::vector<UpdateFields> fields = tree.recordFields();
-  ASSERT_EQ(fields.size(), 2u);
-  EXPECT_EQ(fields[0].homeBbs, "QX1BBS.X");
-  EXPECT_EQ(fields[1].homeBbs, "QX1BBSAB");
-}
-
-TEST(UpdateIntakeExpansion, SevenCharactersAreLookedUp) {
-  // No index: the lookup that finds nothing in a real one shows as a stop.
-  UpdateTree tree;
-  EXPECT_EXIT(tree.run(takeInUpdates, {"On 950315 QX1ABC/U @ QX1BBSA zip 94000 Jean Springfield"}),
-              ::testing::ExitedWithCode(2), "error 2");
+TEST_F(UpdateIntake, LowerCaseHomeBbsIsFoundAtItsRunsEnd) {
+  // A lower-case key at the end of the 'A' run is the first probe; a search
+  // over the whole index would turn away from the 'Q' run there.
+  tree.writeIndex({{"A1", 0}, {"A2", 0}, {"a1", 0}, {"QX1BBS", 1}, {"QZ9ZZ", 0}, {"qx1bbs", 2}});
+  tree.writeWpSys({homeBbsField("QZ9ZZ.QZ"), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'),
+                   homeBbsField("QX2BBS.LOWER", '+')});
+  tree.runWell(takeInUpdates, {"On 950315 QX1ABC/U @ QX1BBS zip 94000 Jean Springfield",
+                           "On 950315 QX1ABC/U @ qx1bbs zip 94000 Jean Springfield"});
+  std::vector<std::string> records = tree.records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
+  EXPECT_EQ(records[1].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth), homeBbsField("QX2BBS.LOWER", '+'));
 }
 
 }  // namespace

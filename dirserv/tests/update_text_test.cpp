@@ -31,7 +31,6 @@ TEST(UpdateText, PositionsCountFromOneAndZeroIsAbsent) {
   EXPECT_EQ(positionOf("x QTH QTH ", "QTH "), 3);
   EXPECT_EQ(cutBefore("QX1ABC-2-3", '-'), "QX1ABC");
   EXPECT_EQ(cutBefore("QX1ABC", '-'), "QX1ABC");
-  EXPECT_EQ(upperCased("qx1-\xe9z"), "QX1-\xe9Z");
 }
 
 }  // namespace

@@ -1,22 +1,17 @@
 #include "host/dos_error.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 
 #include "host/path.h"
+#include "host/posix/folder_lookup.h"
 
 namespace host {
 
 int dosErrorFromOpen(int err, const char* hostPath) {
   switch (err) {
-    case ENOENT: {
-      struct stat st;
-      std::string dir = parentDirectory(hostPath);
-      bool folderThere = ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-      return folderThere ? kFileNotFound : kPathNotFound;
-    }
+    case ENOENT:
+      return isFolder(parentDirectory(hostPath)) ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:

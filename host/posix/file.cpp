@@ -222,8 +222,14 @@ int renameHostFile(const std::string& from, const std::string& to) {
   // Over an existing file, swap the two names and then remove the old file:
   // as atomic as a plain rename, but some file systems make a plain rename
   // over a file write out the new file's data first, which costs the index
-  // builder more than all its sorting.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+  // builder more than all its sorting. Only a file over another file: a swap
+  // with a folder would go through where rename refuses, and one of two
+  // names of a single file would lose it where rename leaves it alone.
+  struct stat source, target;
+  bool swappable = ::lstat(to.c_str(), &target) == 0 && ::lstat(from.c_str(), &source) == 0 &&
+                   !S_ISDIR(target.st_mode) && !S_ISDIR(source.st_mode) &&
+                   !(source.st_dev == target.st_dev && source.st_ino == target.st_ino);
+  if (swappable && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
     ::unlink(from.c_str());
     return kOk;
   }

@@ -1,6 +1,7 @@
 #include "host/memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -22,8 +23,12 @@ void* reserveMemory(size_t bytes) {
   uintptr_t start = reinterpret_cast<uintptr_t>(p);
   uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
   if (aligned > start) ::munmap(p, aligned - start);
+  // The tail is given back from the page after the room: munmap takes only
+  // a page-aligned start, and one refused would keep the tail mapped.
+  uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t tail = (aligned + bytes + page - 1) & ~(page - 1);
   uintptr_t end = start + mapped;
-  if (end > aligned + bytes) ::munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+  if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
 #ifdef MADV_HUGEPAGE
   // Only advice: without it (or where refused) the pages are ordinary ones.
   ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);

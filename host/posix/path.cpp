@@ -1,52 +1,14 @@
 #include "host/path.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "host/posix/folder_lookup.h"
+
 namespace host {
 namespace {
-
-bool exists(const std::string& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
-bool sameIgnoringCase(const char* a, std::string_view b) {
-  size_t n = std::strlen(a);
-  if (n != b.size()) return false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The entry of `dir` that matches `name` without regard to case, if any. The
-// first match in directory order wins. `readable` tells whether the folder
-// could be read at all.
-bool matchInDirectory(const std::string& dir, std::string_view name, std::string& found, bool& readable) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  readable = d != nullptr;
-  if (d == nullptr) return false;
-  bool matched = false;
-  while (dirent* e = ::readdir(d)) {
-    if (sameIgnoringCase(e->d_name, name)) {
-      found = e->d_name;
-      matched = true;
-      break;
-    }
-  }
-  ::closedir(d);
-  return matched;
-}
 
 enum class Step { kFound, kMissing, kFolderUnreadable };
 
@@ -61,20 +23,20 @@ Step appendComponent(std::string& out, std::string_view part) {
     return Step::kFound;
   }
   std::string candidate = out + std::string(part);
-  if (exists(candidate)) {
+  if (entryExists(candidate)) {
     out = candidate;
     return Step::kFound;
   }
   std::vector<std::string> spellings = usualSpellings(part);
   for (size_t n = 1; n < spellings.size(); ++n) {
-    if (exists(out + spellings[n])) {
+    if (entryExists(out + spellings[n])) {
       out += spellings[n];
       return Step::kFound;
     }
   }
   std::string found;
   bool readable = false;
-  if (matchInDirectory(out, part, found, readable)) {
+  if (findInFolder(out, part, found, readable)) {
     out += found;
     return Step::kFound;
   }
@@ -150,6 +112,8 @@ Resolved resolveFolders(std::string_view dos) {
 }
 
 }  // namespace
+
+void forgetResolvedFolders() { folderCache().clear(); }
 
 std::string hostPath(std::string_view dos) {
   Resolved r = resolveFolders(dos);

@@ -1,5 +1,5 @@
 // Text lines as the BBS writes them: CR ends a line, an LF right after it
-// belongs to that end, a bare LF ends one where the host's BBS writes them,
+// belongs to that end, a bare LF ends one where the reader is told so,
 // byte 26 ends the text, long lines are cut.
 #include "host/text_file.h"
 
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/bbs_host.h"
 #include "host/dos_error.h"
 #include "tests/test_support.h"
 
@@ -17,9 +16,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Reads every line the file gives before its end, checking textAtEnd on the way.
-Lines readAllLines(const std::string& path) {
+Lines readAllLines(const std::string& path, bool bareLfEndsLine = false) {
   host::TextFile t;
-  EXPECT_EQ(host::openText(t, path), host::kOk);
+  EXPECT_EQ(host::openText(t, path, bareLfEndsLine), host::kOk);
   Lines lines;
   for (int guard = 0; guard < 100000; ++guard) {
     bool atEnd = false;
@@ -75,24 +74,23 @@ TEST(TextFile, LineEnds) {
       {"a long line ended by LF", cut255 + "zz\nB\r", {cut255}, {cut255, "B"}},
       {"byte 26 in the skipped rest", cut255 + "zz\x1a" "B\r", {cut255}},
   };
-  const bool bareLf = host::bareLfEndsLine();
   wptest::TempDir dir;
   for (const Case& c : cases) {
     const std::string path = dir / "text.txt";
     ASSERT_TRUE(wptest::writeFile(path, c.bytes));
     const bool same = c.withBareLf == Lines{"same"};
-    EXPECT_EQ(readAllLines(path), bareLf && !same ? c.withBareLf : c.lines) << c.name;
+    EXPECT_EQ(readAllLines(path, false), c.lines) << c.name;
+    EXPECT_EQ(readAllLines(path, true), same ? c.lines : c.withBareLf) << c.name << " (bare LF ends)";
   }
 }
 
 // The Linux BBS's temporary file for a server: its command line and title end
 // in a bare LF, the body lines in CR LF, and "\n/EX\n" closes it.
 TEST(TextFile, TheLinuxBbsTemporaryFile) {
-  if (!host::bareLfEndsLine()) GTEST_SKIP() << "this host's BBS ends lines with CR";
   wptest::TempDir dir;
   const std::string path = dir / "l_serv01.in";
   ASSERT_TRUE(wptest::writeFile(path, "SP WP < QX1ABC\nWP query\nQX2DEF\r\nQX3*\r\n\n/EX\n"));
-  EXPECT_EQ(readAllLines(path), (Lines{"SP WP < QX1ABC", "WP query", "QX2DEF", "QX3*", "", "/EX"}));
+  EXPECT_EQ(readAllLines(path, true), (Lines{"SP WP < QX1ABC", "WP query", "QX2DEF", "QX3*", "", "/EX"}));
 }
 
 // The LF of a CR LF pair still belongs to the CR when the two lie in different
@@ -117,8 +115,8 @@ TEST(TextFile, LineEndsAcrossReads) {
 TEST(TextFile, UnopenedAndMissingFiles) {
   wptest::TempDir dir;
   host::TextFile t;
-  EXPECT_EQ(host::openText(t, dir / "missing.txt"), host::kFileNotFound);
-  EXPECT_EQ(host::openText(t, dir / "nofolder/missing.txt"), host::kPathNotFound);
+  EXPECT_EQ(host::openText(t, dir / "missing.txt", false), host::kFileNotFound);
+  EXPECT_EQ(host::openText(t, dir / "nofolder/missing.txt", true), host::kPathNotFound);
   bool atEnd = false;
   std::string line;
   EXPECT_EQ(host::textAtEnd(t, atEnd), host::kFileNotOpen);

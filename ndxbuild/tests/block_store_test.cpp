@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,15 +36,13 @@ bool blockHolds(const unsigned char* p, uint32_t handle, int generation) {
 
 class BlockStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir.path().empty());
-    ndxbuild::setSwapDirectory(dir.path());
-  }
-  void TearDown() override {
-    ndxbuild::end();
-    host::injectFault(0, 0);
-    ndxbuild::setExtendedBudget(ndxbuild::kExtendedBudget);
-    ndxbuild::setStoreAllocator(nullptr);
+  void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
+  void TearDown() override { host::injectFault(0, 0); }
+  // A store of these seams, its swap file in the test's folder.
+  std::unique_ptr<ndxbuild::BlockStore> newStore(ndxbuild::BlockStoreSeams seams = {}) {
+    auto store = std::make_unique<ndxbuild::BlockStore>(seams);
+    store->setSwapDirectory(dir.path());
+    return store;
   }
   // Size of the swap file this process holds open under the folder, or -1.
   long long swapFileSize() {
@@ -69,13 +68,13 @@ class BlockStoreTest : public ::testing::Test {
 };
 
 // Fills `count` new blocks; their handles.
-std::vector<uint32_t> fillNewBlocks(uint32_t count) {
+std::vector<uint32_t> fillNewBlocks(ndxbuild::BlockStore& store, uint32_t count) {
   std::vector<uint32_t> handles;
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t h = ndxbuild::allocate(kBlockSize);
+    uint32_t h = store.allocate(kBlockSize);
     EXPECT_NE(h, 0u) << i;
     if (h == 0) break;
-    unsigned char* p = ndxbuild::load(h, true);
+    unsigned char* p = store.load(h, true);
     EXPECT_NE(p, nullptr) << i;
     if (p == nullptr) break;
     fillBlock(p, h, 0);
@@ -86,12 +85,12 @@ std::vector<uint32_t> fillNewBlocks(uint32_t count) {
 
 // Every block reads back as last written: newest first, as the sort reads
 // them, then in a shuffled order with some blocks rewritten in between.
-void expectBlocksReadBack(const std::vector<uint32_t>& handles) {
+void expectBlocksReadBack(ndxbuild::BlockStore& store, const std::vector<uint32_t>& handles) {
   for (size_t i = 0; i < handles.size(); ++i) {
     for (size_t j = 0; j < i; ++j) ASSERT_NE(handles[i], handles[j]);
   }
   for (size_t i = handles.size(); i-- > 0;) {
-    const unsigned char* p = ndxbuild::load(handles[i], false);
+    const unsigned char* p = store.load(handles[i], false);
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(blockHolds(p, handles[i], 0)) << "block " << handles[i];
   }
@@ -100,11 +99,11 @@ void expectBlocksReadBack(const std::vector<uint32_t>& handles) {
   for (int round = 0; round < 2000; ++round) {
     uint32_t h = handles[rng() % handles.size()];
     if (rng() % 4 == 0) {
-      unsigned char* p = ndxbuild::load(h, true);
+      unsigned char* p = store.load(h, true);
       ASSERT_NE(p, nullptr);
       fillBlock(p, h, ++generation[h]);
     } else {
-      const unsigned char* p = ndxbuild::load(h, false);
+      const unsigned char* p = store.load(h, false);
       ASSERT_NE(p, nullptr);
       ASSERT_TRUE(blockHolds(p, h, generation[h])) << "block " << h << " round " << round;
     }
@@ -131,11 +130,11 @@ TEST_F(BlockStoreTest, TheThreeMediaInTurn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ndxbuild::setExtendedBudget(c.extendedBudget);
-    ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
-    std::vector<uint32_t> handles = fillNewBlocks(c.blocks);
+    auto store = newStore({c.extendedBudget, nullptr});
+    ASSERT_TRUE(store->start(0, kBudget, 7));
+    std::vector<uint32_t> handles = fillNewBlocks(*store, c.blocks);
     ASSERT_EQ(handles.size(), c.blocks);
-    ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
+    ndxbuild::BlockStoreStats stats = store->stats();
     EXPECT_EQ(stats.blocks, c.blocks);
     EXPECT_EQ(stats.workingBlocks, c.working);
     EXPECT_EQ(stats.extendedBlocks, c.extended);
@@ -148,12 +147,9 @@ TEST_F(BlockStoreTest, TheThreeMediaInTurn) {
     }
     // The unlinked swap file shows nowhere; Windows lists it until it is closed.
     EXPECT_EQ(wptest::listFolder(dir.path()).size(), !WP_POSIX_HOST && c.disk > 0 ? 1u : 0u);
-    expectBlocksReadBack(handles);
-    ndxbuild::end();
-    ndxbuild::BlockStoreStats last = ndxbuild::lastRunStats();
-    EXPECT_EQ(last.extendedBlocks, c.extended);
-    EXPECT_EQ(last.diskBlocks, c.disk);
-    EXPECT_FALSE(ndxbuild::blockStoreStats().started);
+    expectBlocksReadBack(*store, handles);
+    store->end();
+    EXPECT_FALSE(store->started());
 #if WP_POSIX_HOST  // /proc shows the open files
     EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
 #endif
@@ -179,24 +175,24 @@ TEST_F(BlockStoreTest, TheMaskChoosesTheMedia) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
-    ndxbuild::setExtendedBudget(c.extendedBudget);
-    ASSERT_TRUE(ndxbuild::start(0, kBudget, c.mask));
+    auto store = newStore({c.extendedBudget, nullptr});
+    ASSERT_TRUE(store->start(0, kBudget, c.mask));
     std::vector<uint32_t> handles;
     while (handles.size() < 100) {
-      uint32_t h = ndxbuild::allocate(kBlockSize);
+      uint32_t h = store->allocate(kBlockSize);
       if (h == 0) break;
-      unsigned char* p = ndxbuild::load(h, true);
+      unsigned char* p = store->load(h, true);
       ASSERT_NE(p, nullptr);
       fillBlock(p, h, 0);
       handles.push_back(h);
     }
     EXPECT_EQ(handles.size(), c.fitted);
-    ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
+    ndxbuild::BlockStoreStats stats = store->stats();
     EXPECT_EQ(stats.extendedBlocks, c.extended);
     EXPECT_EQ(stats.diskBlocks, c.disk);
     EXPECT_EQ(stats.swapOpen, c.disk > 0);
-    expectBlocksReadBack(handles);
-    ndxbuild::end();
+    expectBlocksReadBack(*store, handles);
+    store->end();
     EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
   }
 }
@@ -214,59 +210,60 @@ void* rationed(size_t bytes) {
 }
 
 TEST_F(BlockStoreTest, RefusedMemory) {
-  ndxbuild::setStoreAllocator(rationed);
   allocationsLeft = 0;
-  EXPECT_FALSE(ndxbuild::start(0, kBudget, 7));
-  EXPECT_FALSE(ndxbuild::blockStoreStats().started);
-  EXPECT_EQ(ndxbuild::allocate(kBlockSize), 0u);
+  EXPECT_FALSE(newStore({ndxbuild::kExtendedBudget, rationed})->start(0, kBudget, 7));
 
   // Eight stretches' budget, pieces of more than two refused: the piece holds two.
   allocationsLeft = 1000;
   largestGiven = 3 * kStretch;
-  ndxbuild::setExtendedBudget(8 * kStretch + 100);
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
-  std::vector<uint32_t> handles = fillNewBlocks(150);
+  auto store = newStore({8 * kStretch + 100, rationed});
+  ASSERT_TRUE(store->start(0, kBudget, 7));
+  std::vector<uint32_t> handles = fillNewBlocks(*store, 150);
   ASSERT_EQ(handles.size(), 150u);
-  ndxbuild::BlockStoreStats stats = ndxbuild::blockStoreStats();
+  ndxbuild::BlockStoreStats stats = store->stats();
   EXPECT_EQ(stats.extendedBlocks, 2 * kWindow);
   EXPECT_EQ(stats.extendedBytes, 2 * kStretch);
   EXPECT_EQ(stats.diskBlocks, 2 * kWindow);
-  expectBlocksReadBack(handles);
-  ndxbuild::end();
+  expectBlocksReadBack(*store, handles);
+  store->end();
 
   // The working space only: everything beyond it on disk, and extended
   // memory, refused once, is not asked again.
   allocationsLeft = 1;
   largestGiven = SIZE_MAX;
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
-  handles = fillNewBlocks(150);
+  store = newStore({ndxbuild::kExtendedBudget, rationed});
+  ASSERT_TRUE(store->start(0, kBudget, 7));
+  handles = fillNewBlocks(*store, 150);
   ASSERT_EQ(handles.size(), 150u);
   allocationsLeft = 1000;
-  fillNewBlocks(kWindow);
-  EXPECT_EQ(ndxbuild::blockStoreStats().extendedBlocks, 0u);
-  EXPECT_EQ(ndxbuild::blockStoreStats().diskBlocks, 5 * kWindow);
-  expectBlocksReadBack(handles);
-  largestGiven = SIZE_MAX;
+  fillNewBlocks(*store, kWindow);
+  EXPECT_EQ(store->stats().extendedBlocks, 0u);
+  EXPECT_EQ(store->stats().diskBlocks, 5 * kWindow);
+  expectBlocksReadBack(*store, handles);
 }
 
-TEST_F(BlockStoreTest, InterfaceEdges) {
-  EXPECT_EQ(ndxbuild::allocate(kBlockSize), 0u);  // not started
-  EXPECT_EQ(ndxbuild::load(1, false), nullptr);
-  ndxbuild::end();  // nothing to end
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
-  EXPECT_FALSE(ndxbuild::start(0, kBudget, 7));  // once only
-  EXPECT_EQ(ndxbuild::load(0, false), nullptr);
-  uint32_t h = ndxbuild::allocate(kBlockSize);
-  ASSERT_NE(h, 0u);
-  EXPECT_EQ(ndxbuild::load(h + 1, false), nullptr);  // not given out
-  ndxbuild::end();
-  ndxbuild::end();
-  // A store can begin again after it ended.
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 7));
-  h = ndxbuild::allocate(kBlockSize);
-  ASSERT_NE(h, 0u);
-  fillBlock(ndxbuild::load(h, true), h, 3);
-  EXPECT_TRUE(blockHolds(ndxbuild::load(h, false), h, 3));
+// Ending a store that never began does nothing; one that ended can begin
+// again, with nothing of its first life left; the destructor ends it.
+TEST_F(BlockStoreTest, EndsAndBeginsAgain) {
+  {
+    auto store = newStore({0, nullptr});
+    store->end();
+    EXPECT_FALSE(store->started());
+    for (int life = 0; life < 2; ++life) {
+      SCOPED_TRACE(life);
+      ASSERT_TRUE(store->start(0, kBudget, 7));
+      std::vector<uint32_t> handles = fillNewBlocks(*store, 100);
+      EXPECT_EQ(handles.front(), 1u);
+      EXPECT_EQ(store->stats().diskBlocks, 3 * kWindow);
+      expectBlocksReadBack(*store, handles);
+      if (life == 0) store->end();
+    }
+    EXPECT_TRUE(store->started());
+  }
+#if WP_POSIX_HOST  // /proc shows the open files
+  EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
+#endif
+  EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
 }
 
 // The swap file is made only when the first block must leave the working
@@ -274,31 +271,32 @@ TEST_F(BlockStoreTest, InterfaceEdges) {
 TEST_F(BlockStoreTest, FullWhenTheSwapFileCannotBeMade) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
-    if (attempt == 0) ndxbuild::setSwapDirectory(dir / "missing");
-    ASSERT_TRUE(ndxbuild::start(0, kBudget, 5));
+    auto store = newStore();
+    if (attempt == 0) store->setSwapDirectory(dir / "missing");
+    ASSERT_TRUE(store->start(0, kBudget, 5));
     uint32_t resident = 0;
-    while (ndxbuild::allocate(kBlockSize) != 0) {
+    while (store->allocate(kBlockSize) != 0) {
       ++resident;
       ASSERT_LE(resident, 40u);
       if (attempt == 1 && resident == 31) host::injectFault(1, ENOSPC);  // the swap file's creation
     }
     EXPECT_EQ(resident, 31u);  // 32 frames of 2,004 bytes, one kept for older blocks
-    EXPECT_FALSE(ndxbuild::blockStoreStats().swapOpen);
-    ndxbuild::end();
+    EXPECT_FALSE(store->stats().swapOpen);
+    store->end();
     host::injectFault(0, 0);
-    ndxbuild::setSwapDirectory(dir.path());
     EXPECT_TRUE(wptest::listFolder(dir.path()).empty());
   }
 }
 
 // A swap transfer that fails makes the block unavailable (null), not wrong.
 TEST_F(BlockStoreTest, FailedSwapTransfersGiveNull) {
-  ASSERT_TRUE(ndxbuild::start(0, kBudget, 5));
+  auto store = newStore();
+  ASSERT_TRUE(store->start(0, kBudget, 5));
   std::vector<uint32_t> handles;
   for (int i = 0; i < 100; ++i) {
-    uint32_t h = ndxbuild::allocate(kBlockSize);
+    uint32_t h = store->allocate(kBlockSize);
     ASSERT_NE(h, 0u);
-    fillBlock(ndxbuild::load(h, true), h, 0);
+    fillBlock(store->load(h, true), h, 0);
     handles.push_back(h);
   }
   // Walk the blocks with every swap transfer failing in turn; a load either
@@ -307,7 +305,7 @@ TEST_F(BlockStoreTest, FailedSwapTransfersGiveNull) {
   for (long n = 1; n <= 20; ++n) {
     host::injectFault(n, EIO);
     for (uint32_t h : handles) {
-      const unsigned char* p = ndxbuild::load(h, false);
+      const unsigned char* p = store->load(h, false);
       if (p == nullptr) {
         ++failures;
         continue;

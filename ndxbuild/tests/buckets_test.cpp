@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/endian.h"
 #include "formats/index_entry.h"
-#include "ndxbuild/block_store.h"
+#include "ndxbuild/run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -23,25 +24,24 @@ formats::IndexEntry entryNumber(int n) {
 
 class BucketsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ndxbuild::setSwapDirectory(dir.path());
-    ndxbuild::createBuckets();
-    ASSERT_TRUE(ndxbuild::start(0, 4080, 7));
+  // A run with its buckets made and its store started, as the reading stage finds them.
+  std::unique_ptr<ndxbuild::Run> newRun() {
+    auto run = std::make_unique<ndxbuild::Run>();
+    run->store.setSwapDirectory(dir.path());
+    ndxbuild::createBuckets(run->buckets);
+    EXPECT_TRUE(run->store.start(0, 4080, 7));
+    return run;
   }
-  void TearDown() override {
-    ndxbuild::end();
-    ndxbuild::releaseBuckets();
-  }
-  static ndxbuild::LetterBucket& bucketQ() {
-    ndxbuild::LetterBucket* b = ndxbuild::firstBucket();
+  static ndxbuild::LetterBucket& bucketQ(ndxbuild::Run& run) {
+    ndxbuild::LetterBucket* b = run.buckets.first;
     while (b->letter != 'Q') b = b->next;
     return *b;
   }
   // The bucket's blocks, newest first, each as its 200 entries.
-  static std::vector<std::vector<formats::IndexEntry>> blocks(const ndxbuild::LetterBucket& b) {
+  static std::vector<std::vector<formats::IndexEntry>> blocks(ndxbuild::Run& run, const ndxbuild::LetterBucket& b) {
     std::vector<std::vector<formats::IndexEntry>> out;
     for (uint32_t h = b.spillHead; h != 0 && out.size() < 1000;) {
-      const unsigned char* p = ndxbuild::load(h, false);
+      const unsigned char* p = run.store.load(h, false);
       EXPECT_NE(p, nullptr);
       if (p == nullptr) break;
       std::vector<formats::IndexEntry> entries;
@@ -58,14 +58,14 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
   // 8,000 entries fill 40 blocks, more than the working space holds.
   for (int total : {199, 200, 401, 8000}) {
     SCOPED_TRACE(total);
-    ndxbuild::createBuckets();
-    ndxbuild::LetterBucket& k = bucketQ();
+    auto run = newRun();
+    ndxbuild::LetterBucket& k = bucketQ(*run);
     for (int n = 0; n < total; ++n) {
-      ndxbuild::storeInBucket(k, entryNumber(n));
+      ndxbuild::storeInBucket(*run, k, entryNumber(n));
       ASSERT_LT(k.count, 200);
       ASSERT_EQ(k.count, (n + 1) % 200);
     }
-    std::vector<std::vector<formats::IndexEntry>> chain = blocks(k);
+    std::vector<std::vector<formats::IndexEntry>> chain = blocks(*run, k);
     ASSERT_EQ(chain.size(), size_t(total / 200));
     EXPECT_EQ(k.spillHead == 0, total < 200);
     // Newest block first; each in arrival order.
@@ -83,8 +83,9 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
 }
 
 TEST_F(BucketsTest, OtherBucketsAreLeftAlone) {
-  for (int n = 0; n < 401; ++n) ndxbuild::storeInBucket(bucketQ(), entryNumber(n));
-  for (ndxbuild::LetterBucket* b = ndxbuild::firstBucket(); b != nullptr; b = b->next) {
+  auto run = newRun();
+  for (int n = 0; n < 401; ++n) ndxbuild::storeInBucket(*run, bucketQ(*run), entryNumber(n));
+  for (ndxbuild::LetterBucket* b = run->buckets.first; b != nullptr; b = b->next) {
     if (b->letter == 'Q') continue;
     EXPECT_EQ(b->count, 0);
     EXPECT_EQ(b->spillHead, 0u);

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
 
-#include "ndxbuild/block_store.h"
-#include "ndxbuild/buckets.h"
-#include "ndxbuild/transfer.h"
+#include "ndxbuild/run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -26,18 +25,28 @@ class FatalTest : public ::testing::Test {
     ASSERT_TRUE(wptest::writeFile(dir / "wp_sys.ndx", "the old index"));
     before = wptest::snapshot(dir.path());
   }
-  // Gets to the middle of writing the index, then runs `fail`.
-  wptest::ChildResult failWhileWriting(const std::function<void()>& fail) {
+  // Gets a run to the middle of writing the index, with blocks in its swap
+  // file and more than one write done, then runs `fail` on it.
+  wptest::ChildResult failWhileWriting(const std::function<void(ndxbuild::Run&)>& fail) {
     return wptest::runInChild([&]() {
-      ndxbuild::openInput(dir / "WP.SYS");
-      ndxbuild::createBuckets();
-      ndxbuild::setSwapDirectory(dir.path());
-      if (!ndxbuild::start(0, 4080, 7)) return 50;
-      ndxbuild::closeInput();
-      ndxbuild::openOutput(dir / "WP_SYS.NDX");
-      for (int i = 0; i < 2000; ++i) ndxbuild::writeBytes(reinterpret_cast<const unsigned char*>("0123456789"), 10);
-      fail();
-      return 52;
+      ndxbuild::Run run({0, nullptr});
+      if (!run.transfer.openInput(dir / "WP.SYS")) return 50;
+      ndxbuild::createBuckets(run.buckets);
+      run.store.setSwapDirectory(dir.path());
+      if (!run.store.start(0, 4080, 7)) return 51;
+      for (int i = 0; i < 40 * 200; ++i) ndxbuild::storeInBucket(run, *run.buckets.first, formats::IndexEntry{});
+      run.transfer.closeInput();
+      if (!run.transfer.openOutput(dir / "WP_SYS.NDX")) return 52;
+      for (int entries = 0; entries < 2000;) {
+        size_t fit = 0;
+        unsigned char* room = run.transfer.entryRoom(fit);
+        if (room == nullptr) return 53;
+        std::memset(room, 'E', fit * 10);
+        run.transfer.entriesMade(fit);
+        entries += int(fit);
+      }
+      fail(run);
+      return 54;
     });
   }
   wptest::TempDir dir;
@@ -47,12 +56,12 @@ class FatalTest : public ::testing::Test {
 TEST_F(FatalTest, ClosingLinesAndStatus) {
   struct Case {
     const char* name;
-    std::function<void()> fail;
+    std::function<void(ndxbuild::Run&)> fail;
     const char* out;
   } cases[] = {
-      {"file access", [] { ndxbuild::failFileAccess(); }, "Failure opening or accessing file\n"},
-      {"block load", [] { ndxbuild::failBlockLoad(); }, "Unable to load block\n"},
-      {"out of memory", [] { ndxbuild::failOutOfMemory(); }, "\n\nOut of memory\n\n"},
+      {"file access", [](ndxbuild::Run& run) { ndxbuild::failFileAccess(run); }, "Failure opening or accessing file\n"},
+      {"block load", [](ndxbuild::Run& run) { ndxbuild::failBlockLoad(run); }, "Unable to load block\n"},
+      {"out of memory", [](ndxbuild::Run& run) { ndxbuild::failOutOfMemory(run); }, "\n\nOut of memory\n\n"},
   };
   for (const Case& c : cases) {
     wptest::ChildResult r = failWhileWriting(c.fail);
@@ -68,8 +77,8 @@ TEST_F(FatalTest, FailedAllocationIsOutOfMemory) {
 #ifdef WP_ASAN
   GTEST_SKIP() << "the address sanitizer stops an impossible allocation itself";
 #else
-  wptest::ChildResult r = failWhileWriting([] {
-    ndxbuild::installOutOfMemoryHandler();
+  wptest::ChildResult r = failWhileWriting([](ndxbuild::Run& run) {
+    ndxbuild::OutOfMemoryRoute route(run);
     volatile size_t huge = std::numeric_limits<size_t>::max() / 4 * 3;  // past any address space
     allocationSink = new char[huge];
   });

@@ -6,6 +6,7 @@
 
 #include "formats/index_entry.h"
 #include "ndxbuild/buckets.h"
+#include "ndxbuild/run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -58,20 +59,20 @@ TEST(Key, AgreesWithTheByteRuleForAllPatterns) {
 
 class RouteTest : public ::testing::Test {
  protected:
-  void SetUp() override { ndxbuild::createBuckets(); }
-  void TearDown() override { ndxbuild::releaseBuckets(); }
+  void SetUp() override { ndxbuild::createBuckets(run.buckets); }
 
-  static ndxbuild::LetterBucket* bucket(int letter) {
-    for (ndxbuild::LetterBucket* b = ndxbuild::firstBucket(); b != nullptr; b = b->next) {
+  ndxbuild::LetterBucket* bucket(int letter) {
+    for (ndxbuild::LetterBucket* b = run.buckets.first; b != nullptr; b = b->next) {
       if (b->letter == letter) return b;
     }
     return nullptr;
   }
+  ndxbuild::Run run;
 };
 
 TEST_F(RouteTest, ChainOrder) {
   std::string letters;
-  for (ndxbuild::LetterBucket* b = ndxbuild::firstBucket(); b != nullptr; b = b->next) {
+  for (ndxbuild::LetterBucket* b = run.buckets.first; b != nullptr; b = b->next) {
     letters.push_back(static_cast<char>(b->letter));
     EXPECT_EQ(b->count, 0);
     EXPECT_EQ(b->spillHead, 0u);
@@ -98,7 +99,7 @@ TEST_F(RouteTest, EveryFirstByte) {
     formats::IndexEntry e{{static_cast<unsigned char>(byte), 'Q', 'Q', 'X', 0, 0}, byte};
     ndxbuild::LetterBucket* b = target != 0 ? bucket(target) : nullptr;
     int before = b != nullptr ? b->count : 0;
-    bool stored = ndxbuild::routeEntry(e);
+    bool stored = ndxbuild::routeEntry(run, e);
     ASSERT_EQ(stored, target != 0) << "byte " << byte;
     if (b == nullptr) {
       expectedOut += std::string("  ") + static_cast<char>(byte) + "QQX does not fit\n";
@@ -111,7 +112,7 @@ TEST_F(RouteTest, EveryFirstByte) {
   std::string out = capture.take();
   EXPECT_EQ(out, expectedOut);
   int total = 0;
-  for (ndxbuild::LetterBucket* b = ndxbuild::firstBucket(); b != nullptr; b = b->next) total += b->count;
+  for (ndxbuild::LetterBucket* b = run.buckets.first; b != nullptr; b = b->next) total += b->count;
   EXPECT_EQ(total, 256 - 7 - 6 - 5);
   EXPECT_EQ(bucket('0')->count, 0x3A + 0x80);
   EXPECT_EQ(bucket('K')->count, 2);
@@ -132,7 +133,7 @@ TEST_F(RouteTest, DoesNotFitLineShowsTheKeyRightAligned) {
     formats::IndexEntry e{};
     std::memcpy(e.key, c.key.data(), 6);
     wptest::StdoutCapture capture;
-    EXPECT_FALSE(ndxbuild::routeEntry(e));
+    EXPECT_FALSE(ndxbuild::routeEntry(run, e));
     EXPECT_EQ(capture.take(), c.line);
   }
 }

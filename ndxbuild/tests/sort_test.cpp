@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,9 +14,7 @@
 #include "formats/endian.h"
 #include "formats/index_entry.h"
 #include "host/console.h"
-#include "ndxbuild/block_store.h"
-#include "ndxbuild/buckets.h"
-#include "ndxbuild/transfer.h"
+#include "ndxbuild/run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -111,31 +110,29 @@ Reference referenceFor(const std::vector<IndexEntry>& arrivals) {
 
 class SortTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", ""));
-    ndxbuild::setSwapDirectory(dir.path());
-  }
+  void SetUp() override { ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", "")); }
 
-  // Routes the entries, sorts and writes; returns the index and the console.
+  // Routes the entries, sorts and writes in a run of its own; returns the
+  // index and the console.
   Reference build(const std::vector<IndexEntry>& arrivals) {
     Reference got;
-    ndxbuild::openInput(dir / "WP.SYS");
-    ndxbuild::closeInput();
-    ndxbuild::createBuckets();
-    EXPECT_TRUE(ndxbuild::start(0, 4080, 7));
+    auto run = std::make_unique<ndxbuild::Run>();
+    run->store.setSwapDirectory(dir.path());
+    EXPECT_TRUE(run->transfer.openInput(dir / "WP.SYS"));
+    run->transfer.closeInput();
+    ndxbuild::createBuckets(run->buckets);
+    EXPECT_TRUE(run->store.start(0, 4080, 7));
     {
       wptest::StdoutCapture quiet;  // "does not fit" lines are not what this test is about
-      for (const IndexEntry& e : arrivals) ndxbuild::routeEntry(e);
+      for (const IndexEntry& e : arrivals) ndxbuild::routeEntry(*run, e);
     }
-    ndxbuild::openOutput(dir / "WP_SYS.NDX");
+    EXPECT_TRUE(run->transfer.openOutput(dir / "WP_SYS.NDX"));
     {
       wptest::StdoutCapture capture;
-      ndxbuild::sortAndWriteIndex();
+      ndxbuild::sortAndWriteIndex(*run);
       got.console = capture.take();
     }
-    ndxbuild::closeOutput();
-    ndxbuild::end();
-    ndxbuild::releaseBuckets();
+    EXPECT_TRUE(run->transfer.closeOutput());
     got.index = wptest::readFile(dir / "WP_SYS.NDX");
     return got;
   }
@@ -238,18 +235,19 @@ TEST_F(SortTest, SameAsTheListWalkOnWideKeys) {
 
 TEST(InsertRun, TakesNothingForACountOfZeroOrLess) {
   IndexEntry e = makeEntry("Q1AB", 5);
-  ndxbuild::insertRun(&e, 0);
-  ndxbuild::insertRun(&e, -3);
+  ndxbuild::Run run;
+  ndxbuild::insertRun(run, &e, 0);
+  ndxbuild::insertRun(run, &e, -3);
   wptest::TempDir dir;
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", ""));
-  ndxbuild::openInput(dir / "WP.SYS");
-  ndxbuild::closeInput();
-  ndxbuild::openOutput(dir / "WP_SYS.NDX");
-  EXPECT_EQ(ndxbuild::writeList(), 0);
-  ndxbuild::insertRun(&e, 1);
-  ndxbuild::insertRun(&e, 1);
-  EXPECT_EQ(ndxbuild::writeList(), 1);
-  ndxbuild::closeOutput();
+  ASSERT_TRUE(run.transfer.openInput(dir / "WP.SYS"));
+  run.transfer.closeInput();
+  ASSERT_TRUE(run.transfer.openOutput(dir / "WP_SYS.NDX"));
+  EXPECT_EQ(ndxbuild::writeList(run), 0);
+  ndxbuild::insertRun(run, &e, 1);
+  ndxbuild::insertRun(run, &e, 1);
+  EXPECT_EQ(ndxbuild::writeList(run), 1);
+  ASSERT_TRUE(run.transfer.closeOutput());
   EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), std::string("Q1AB\0\0\5\0\0\0", 10));
 }
 

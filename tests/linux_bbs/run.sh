@@ -13,18 +13,43 @@
 # The BBS takes the import file in at each full minute, so a run takes two to
 # three minutes. It needs root (apt-get) when the BBS is not installed yet.
 #
-# Usage: sh tests/linux_bbs/run.sh <folder holding ndxbuild and dirserv>
+# With a processor named, the BBS built for it runs instead of the installed
+# one, with the programs built for it: i386 natively, armhf and arm64 under
+# qemu-user. Its package and the one library package that is not
+# multiarch-ready (libax25) are unpacked into the test's own tree, so the
+# installed BBS stays as it is; its other libraries come through multiarch
+# (dpkg --add-architecture, which needs root the first time). The BBS's
+# records then show its own layout: 194 bytes on the 32-bit ones, 202 on the
+# 64-bit ones.
+#
+# Usage: sh tests/linux_bbs/run.sh <folder holding ndxbuild and dirserv> [i386|armhf|arm64]
+#        sh tests/linux_bbs/run.sh --installed
+# --installed takes the programs of the installed Debian package instead: the
+# server from the BBS's server folder it is linked into, the index from
+# wp-reindex.
 set -u
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-[ $# -eq 1 ] || { echo "usage: sh tests/linux_bbs/run.sh <bin folder>" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: sh tests/linux_bbs/run.sh <bin folder> [i386|armhf|arm64] | --installed" >&2; exit 2; }
+INSTALLED=""
+SDIR=""
+if [ "$1" = --installed ]; then
+  INSTALLED=1
+  SDIR=$(dpkg -L wpservice 2>/dev/null | sed -n 's|/dirserv$||p' | grep '/fbb/server$')
+  [ -n "$SDIR" ] || { echo "linux_bbs: the package wpservice is not installed" >&2; exit 2; }
+  set -- /usr/bin
+fi
 BIN=$(cd "$1" && pwd) || exit 2
+ARCH=${2:-}
 for p in ndxbuild dirserv; do
   [ -x "$BIN/$p" ] || { echo "linux_bbs: no $BIN/$p; build first" >&2; exit 2; }
 done
-sh "$ROOT/tools/ensure_deps.sh" fbb || exit 1
-XFBBD=$(command -v xfbbd || echo /usr/sbin/xfbbd)
+case "$ARCH" in
+  "") ;;
+  i386 | armhf | arm64) ;;
+  *) echo "linux_bbs: no BBS for the processor '$ARCH' here (i386, armhf or arm64)" >&2; exit 2 ;;
+esac
 
 # Callsigns of at most six characters: this BBS drops longer ones.
 BBS=QX0BBS
@@ -37,6 +62,7 @@ DATA=$T/data
 WP=$DATA/wp
 IMPORT=$DATA/mail/mail.in
 PID=""
+[ -n "$SDIR" ] || SDIR=$T/server
 
 stopBbs() {
   [ -n "$PID" ] || return 0
@@ -74,8 +100,44 @@ waitFor() {
   done
 }
 
+# --- The BBS: the installed one, or that of the processor named, unpacked here.
+EMULATOR=""  # what runs the BBS's and our programs for that processor
+BBSLIBS=""   # the folder of its unpacked library
+case "$ARCH" in
+  "")
+    sh "$ROOT/tools/ensure_deps.sh" fbb || exit 1
+    XFBBD=$(command -v xfbbd || echo /usr/sbin/xfbbd)
+    BBSETC=/etc/ax25/fbb ;;
+  *)
+    case "$ARCH" in
+      armhf) EMULATOR=qemu-arm-static ;;
+      arm64) EMULATOR=qemu-aarch64-static ;;
+    esac
+    sh "$ROOT/tools/ensure_deps.sh" "bbs-$ARCH" ${EMULATOR:+qemu} || exit 1
+    # In pkg/, which the search for the BBS's reports passes over.
+    PKG=$T/pkg/root
+    mkdir -p "$PKG"
+    (cd "$T/pkg" && apt-get download -qq "fbb:$ARCH" "libax25:$ARCH" >/dev/null 2>&1) ||
+      { echo "linux_bbs: apt-get could not download fbb:$ARCH and libax25:$ARCH" >&2; exit 1; }
+    for deb in "$T"/pkg/*.deb; do dpkg-deb -x "$deb" "$PKG" || exit 1; done
+    XFBBD=$PKG/usr/sbin/xfbbd
+    BBSETC=$PKG/etc/ax25/fbb
+    BBSLIBS=$PKG/usr/lib
+    [ -x "$XFBBD" ] || { echo "linux_bbs: fbb:$ARCH brings no usr/sbin/xfbbd" >&2; exit 1; } ;;
+esac
+# xfbbd SECONDS ARG...: the BBS in place of the calling subshell, ended after
+# SECONDS (0: never). EMULATOR is one word or none.
+# shellcheck disable=SC2086
+xfbbd() {
+  limit=$1
+  shift
+  set -- env FBBCONF="$T/fbb.conf" ${BBSLIBS:+"LD_LIBRARY_PATH=$BBSLIBS"} $EMULATOR "$XFBBD" "$@"
+  [ "$limit" -eq 0 ] || set -- timeout "$limit" "$@"
+  exec "$@"
+}
+
 startBbs() {
-  (cd "$T" && FBBCONF="$T/fbb.conf" exec "$XFBBD" -n </dev/null >"$T/daemon$1.log" 2>&1) &
+  (cd "$T" && xfbbd 0 -n </dev/null >"$T/daemon$1.log" 2>&1) &
   PID=$!
   waitFor 30 "start of the BBS" grep -q "ready and running" "$T/daemon$1.log"
 }
@@ -97,7 +159,7 @@ recordWith() {
 # --- The BBS's tree: its own fbb.conf, system files, folders, no ports in use.
 mkdir -p "$T/etc" "$T/server" "$T/pg" "$T/filter" "$T/tool" "$WP" "$DATA/docs" "$DATA/fbbdos/yapp" "$DATA/sat"
 for i in 0 1 2 3 4 5 6 7 8 9; do mkdir -p "$DATA/mail/mail$i" "$DATA/binmail/mail$i"; done
-cp -r /etc/ax25/fbb/. "$T/etc/" || fail "no /etc/ax25/fbb to copy the BBS's system files from"
+cp -r "$BBSETC/." "$T/etc/" || fail "no $BBSETC to copy the BBS's system files from"
 cat >"$T/etc/port.sys" <<'EOF'
 # One AX.25 port that this machine does not have: the BBS runs without it.
   1      1
@@ -126,24 +188,35 @@ yapp = $DATA/fbbdos/yapp
 docs = $DATA/docs
 pg = $T/pg
 fdir = $T/filter
-sdir = $T/server
+sdir = $SDIR
 tdir = $T/tool
 import = $IMPORT
 logs = OK
 test = OK
 EOF
-cp "$BIN/dirserv" "$T/server/dirserv"
+if [ -n "$INSTALLED" ]; then
+  :
+elif [ -z "$EMULATOR" ]; then
+  cp "$BIN/dirserv" "$T/server/dirserv"
+else
+  # The BBS starts ./dirserv itself, which needs the emulator as much as the
+  # BBS does: a stand-in starts it under it.
+  mkdir -p "$T/emulated"
+  cp "$BIN/dirserv" "$T/emulated/dirserv"
+  printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$EMULATOR" "$T/emulated/dirserv" >"$T/server/dirserv"
+  chmod 755 "$T/server/dirserv"
+fi
 
 # The BBS asks on its input before it creates a missing file: let it create
 # them all (yes to each), then check that a run with no input has nothing
 # left to ask (status 2 there: the tree is complete).
-(cd "$T" && yes Y | FBBCONF="$T/fbb.conf" timeout 60 "$XFBBD" -i >"$T/init.log" 2>&1)
+(cd "$T" && yes Y | xfbbd 60 -i >"$T/init.log" 2>&1)
 [ -s "$DATA/dirmes.sys" ] || fail "the BBS made no dirmes.sys"
 # Its first record holds the number of the last message; the BBS leaves stray
 # bytes there, which would give the messages strange numbers.
 MESREC=$(stat -c %s "$DATA/dirmes.sys")
 head -c "$MESREC" /dev/zero >"$DATA/dirmes.sys"
-(cd "$T" && FBBCONF="$T/fbb.conf" timeout 30 "$XFBBD" -i </dev/null >"$T/init2.log" 2>&1)
+(cd "$T" && xfbbd 30 -i </dev/null >"$T/init2.log" 2>&1)
 status=$?
 [ $status -eq 2 ] || fail "xfbbd -i on the complete tree ended with $status (2 expected)"
 rm -f "$T/ERROR.SYS"
@@ -175,9 +248,21 @@ WPSIZE=$(stat -c %s "$WP/wp.sys")
 [ $((WPSIZE % 3)) -eq 0 ] || fail "wp.sys of three stations has $WPSIZE bytes"
 WPREC=$((WPSIZE / 3))
 echo "linux_bbs: the BBS wrote wp.sys with $WPREC-byte records; its dirmes.sys has $MESREC-byte records"
+case "$(od -An -tx1 -j 4 -N 1 "$XFBBD" | tr -d ' ')" in  # the ELF class of the BBS's program
+  01) OWNREC=194 ;;
+  *) OWNREC=202 ;;
+esac
+[ "$WPREC" -eq "$OWNREC" ] || fail "a BBS of $(file -b "$XFBBD" | cut -d, -f1-2) wrote $WPREC-byte records, not $OWNREC"
 
 # --- 2. The index, as the sysop builds it after the BBS's WP work.
-"$BIN/ndxbuild" "$WP" >"$T/ndxbuild.log" 2>&1
+if [ -n "$INSTALLED" ]; then
+  FBBCONF="$T/fbb.conf" "$BIN/wp-reindex" >"$T/ndxbuild.log" 2>&1 || fail "wp-reindex ended with $?: $(cat "$T/ndxbuild.log")"
+  grep -q "^wp-reindex: $WP: [0-9]* records written in " "$T/ndxbuild.log" ||
+    fail "wp-reindex's summary: $(cat "$T/ndxbuild.log")"
+else
+  # shellcheck disable=SC2086
+  $EMULATOR "$BIN/ndxbuild" "$WP" >"$T/ndxbuild.log" 2>&1
+fi
 # (ndxbuild spells it WP_SYS.NDX; dirserv finds it without regard to case.)
 [ "$(find "$WP" -iname wp_sys.ndx -size +0 | wc -l)" -eq 1 ] ||
   fail "ndxbuild wrote no index: $(tail -n 3 "$T/ndxbuild.log")"
@@ -200,7 +285,7 @@ replyStands() { grep -r -l -a -F "$LISTING" "$DATA/mail" >/dev/null 2>&1; }
 waitFor 90 "intake of the import file" test ! -e "$IMPORT"
 waitFor 30 "reply in the BBS's messages" replyStands
 sleep 3
-grep -r -a -q "Error starting server" "$T" && fail "the BBS reports an error of the server"
+grep -r -a -q --exclude-dir=pkg "Error starting server" "$T" && fail "the BBS reports an error of the server"
 REC=$(recordWith "$DATA/dirmes.sys" "$MESREC" "WP Reply")
 [ -n "$REC" ] || fail "no message titled \"WP Reply\" in dirmes.sys"
 fieldsOf "$DATA/dirmes.sys" "$REC" "$MESREC" | grep -a -q -x QX1ABC || fail "the reply is not addressed to QX1ABC"

@@ -38,6 +38,7 @@ std::string wpRecord(const Station& s, const RecordLayout& layout = kLayout194) 
   putFieldText(r + l.callsignOffset, kWpCallsignWidth, s.call);
   putFieldText(r + l.nameOffset, kWpNameWidth, s.name);
   encodeTime(r + l.timeOffset, l.timeWidth, s.time);
+  if (l.timeWidth == 8) encodeTime(r + l.laterTimeOffset, l.timeWidth, s.time);  // the BBS's later copy
   putFieldText(r + l.homeBbsOffset, kWpHomeBbsWidth, s.home);
   putFieldText(r + l.zipOffset, kWpZipWidth, s.zip);
   putFieldText(r + l.qthOffset, kWpQthWidth, s.qth);
@@ -152,7 +153,7 @@ TEST_F(WpdumpTest, AGoodIndexShowsItsEntriesAndRuns) {
   EXPECT_TRUE(has(d.out, "  Q         3         3         5  yes\n")) << d.out;
   EXPECT_TRUE(has(d.out, "  Z         1         6         6  yes\n")) << d.out;
   // Lower-case and 0x80+ keys keep the runs ascending but not the whole file.
-  EXPECT_TRUE(has(d.out, "one ascending sequence, as the server's binary search needs: no, 2 breaks (first: entry 3)"))
+  EXPECT_TRUE(has(d.out, "one ascending sequence (else the server searches run by run): no, 2 breaks (first: entry 3)"))
       << d.out;
   EXPECT_TRUE(has(d.out, "entries outside every run: 0\n"));
 }
@@ -210,18 +211,27 @@ TEST_F(WpdumpTest, AStaleIndexNamesRecordsPastTheEndAndChangedCallsigns) {
   EXPECT_FALSE(has(alone.out, "past the end"));
 }
 
+// The BBS's 16-bit word after the time (1 in the records it makes from a WP
+// Update, 0 in those from a route line) is a field, never a fault.
 TEST_F(WpdumpTest, UpdateRecordsShowTheirFields) {
-  std::string one = updateRecord();
-  std::string padded = one;
-  padded[5] = 1;
+  for (const RecordLayout* l : {&kLayout194, &kLayout202}) {
+    SCOPED_TRACE(l->name);
+    layout = l->name;
+    std::string fromRoute = updateRecord(*l);
+    std::string fromUpdate = fromRoute;
+    fromUpdate[l->update.zerosOffset] = 1;
+    Dump d = dump("fbb.wp", fromUpdate + fromRoute);
+    EXPECT_TRUE(has(d.out, "#0 date=1996-02-29 flag=1 type=\"U\" call=\"Q1AB\" home=\"QX1BBS.#NCA.USA.NOAM\" "
+                           "zip=\"zip 9404\" name=\"\" qth=\"Palo Alto\"\n#1 date=1996-02-29 flag=0 type=\"U\" "))
+        << d.out;
+    EXPECT_TRUE(has(d.out, "\nrecords: 2\nrecords with flag 1 (from a WP Update): 1\n")) << d.out;
+    EXPECT_EQ(d.status, wpdump::kExitClean) << d.out;
 
-  Dump d = dump("fbb.wp", one + padded + "xyz");
-  EXPECT_TRUE(has(d.out, "#0 date=1996-02-29 type=\"U\" call=\"Q1AB\" home=\"QX1BBS.#NCA.USA.NOAM\" zip=\"zip 9404\" "
-                         "name=\"\" qth=\"Palo Alto\"\n"))
-      << d.out;
-  EXPECT_TRUE(has(d.out, "\nrecords: 2\npartial record at the end: 3 bytes (not a record)\n")) << d.out;
-  EXPECT_TRUE(has(d.out, "records with bytes 4-5 not zero: 1 (first: record 1)\n")) << d.out;
-  EXPECT_EQ(d.status, wpdump::kExitProblems);
+    // A partial record at the end is the one fault.
+    d = dump("fbb.wp", fromUpdate + fromUpdate + "xyz");
+    EXPECT_TRUE(has(d.out, "\nrecords: 2\npartial record at the end: 3 bytes (not a record)\n")) << d.out;
+    EXPECT_EQ(d.status, wpdump::kExitProblems);
+  }
 }
 
 #if WP_POSIX_HOST  // both record layouts are the Linux BBS's
@@ -237,10 +247,17 @@ TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
     std::string dbLine, updateLine;
   };
   const Case cases[] = {
-      {&kLayout194, "layout: 194-byte records, 32-bit times (its records fit it)\n",
-       "layout: 108-byte records, 32-bit times (its records fit it)\n"},
-      {&kLayout202, "layout: 202-byte records, 64-bit times (its records fit it)\n",
-       "layout: 112-byte records, 64-bit times (its records fit it)\n"},
+      {&kLayout194,
+       "layout: 194-byte records, 32-bit times (its records read right at this width; votes at 194 and 202 bytes: 3 "
+       "and -1)\n",
+       "layout: 108-byte records, 32-bit times (from wp.sys beside it: its records read right at this width; votes at "
+       "194 and 202 bytes: 3 and -1)\n"},
+      // The time before 1970 is no BBS's: that record reads wrong at 202 bytes.
+      {&kLayout202,
+       "layout: 202-byte records, 64-bit times (its records read right at this width; votes at 194 and 202 bytes: -4 "
+       "and 1)\n",
+       "layout: 112-byte records, 64-bit times (from wp.sys beside it: its records read right at this width; votes at "
+       "194 and 202 bytes: -4 and 1)\n"},
   };
   std::string listing, updateListing;
   for (const Case& c : cases) {
@@ -273,9 +290,10 @@ TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
   EXPECT_TRUE(has(forced.out, "layout: 194-byte records, 32-bit times (given by --layout)\nrecords: 3\n")) << forced.out;
   EXPECT_TRUE(has(forced.out, "partial record at the end: 24 bytes")) << forced.out;
 
-  // An empty file tells nothing: this machine's own layout.
+  // An empty wp.sys tells nothing: the fbb.wp of 112-byte records beside it does.
   Dump empty = dump("wp.sys", "");
-  EXPECT_TRUE(has(empty.out, "-bit times (this machine's own: the file is empty)\n")) << empty.out;
+  EXPECT_TRUE(has(empty.out, "64-bit times (wp.sys tells nothing; fbb.wp is whole records of this width)\n"))
+      << empty.out;
 }
 #endif
 

@@ -1,6 +1,7 @@
 // wp.sys: one line per WpRecord with the fields the programs read.
 #include <cstring>
 
+#include "formats/index_entry.h"
 #include "formats/wp_record.h"
 #include "tools/wpdump/dumps.h"
 #include "tools/wpdump/file_layout.h"
@@ -20,7 +21,7 @@ int dumpDatabase(RecordFile& file, const Options& options, Output& output) {
     ++records;
     std::string_view call = formats::wpCallsign(l, r);
     if (call.empty()) ++empty;
-    if (runOf(r.bytes[l.callsignOffset]) < 0 && outside++ == 0) firstOutside = number;
+    if (formats::runOfFirstByte(r.bytes[l.callsignOffset]) < 0 && outside++ == 0) firstOutside = number;
     if (options.summaryOnly) return;
     int64_t time = formats::wpRecordTime(l, r);
     beginLine(line, number);

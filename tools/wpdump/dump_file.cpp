@@ -1,3 +1,4 @@
+#include "formats/ascii.h"
 #include "tools/wpdump/dumps.h"
 #include "tools/wpdump/output.h"
 #include "tools/wpdump/wpdump.h"
@@ -5,20 +6,10 @@
 namespace wpdump {
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-    char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 Kind kindOfName(std::string_view name) {
-  if (sameIgnoringCase(name, "wp.sys")) return Kind::kDatabase;
-  if (sameIgnoringCase(name, "wp_sys.ndx")) return Kind::kIndex;
-  if (sameIgnoringCase(name, "fbb.wp")) return Kind::kUpdates;
+  if (formats::equalIgnoringAsciiCase(name, "wp.sys")) return Kind::kDatabase;
+  if (formats::equalIgnoringAsciiCase(name, "wp_sys.ndx")) return Kind::kIndex;
+  if (formats::equalIgnoringAsciiCase(name, "fbb.wp")) return Kind::kUpdates;
   return Kind::kUnknown;
 }
 
@@ -34,13 +25,6 @@ Kind kindFromOption(std::string_view text) {
   if (text == "index") return Kind::kIndex;
   if (text == "update") return Kind::kUpdates;
   return kindOfName(text);
-}
-
-int runOf(unsigned char firstByte) {
-  if (static_cast<signed char>(firstByte) <= '9') return 0;
-  if (firstByte >= 'a' && firstByte <= 'z') firstByte = static_cast<unsigned char>(firstByte - 32);
-  if (firstByte >= 'A' && firstByte <= 'Z') return firstByte - 'A' + 1;
-  return -1;
 }
 
 std::string runName(int run) {

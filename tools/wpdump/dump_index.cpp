@@ -15,7 +15,7 @@
 namespace wpdump {
 namespace {
 
-constexpr int kRuns = 27;
+constexpr int kRuns = formats::kRunCount;
 
 // A count of offending entries and the first of them, described.
 struct Finding {
@@ -83,7 +83,7 @@ void checkEntry(IndexCheck& c, const formats::IndexEntry& e, int64_t number, con
       break;
     }
   }
-  int run = runOf(e.key[0]);
+  int run = formats::runOfFirstByte(e.key[0]);
   if (run < 0) {
     c.outside.add(entryName(number));
   } else {
@@ -153,7 +153,7 @@ int dumpIndex(RecordFile& file, const Options& options, Output& output) {
     beginLine(line, number);
     addField(line, "key", formats::keyText(e));
     addField(line, "record", std::to_string(e.recordNumber), Field::kValue);
-    addField(line, "run", runName(runOf(e.key[0])), Field::kValue);
+    addField(line, "run", runName(formats::runOfFirstByte(e.key[0])), Field::kValue);
     putLine(output, line);
   };
   size_t partial = 0;
@@ -180,8 +180,9 @@ int dumpIndex(RecordFile& file, const Options& options, Output& output) {
     put("keys that differ from their record's callsign", check.mismatch);
   }
   // Not a fault by itself: keys beginning with a lower-case letter or a byte of
-  // 0x80 or above keep their runs ascending but break the one sequence.
-  putSummary(options, output, "one ascending sequence, as the server's binary search needs: " +
+  // 0x80 or above keep their runs ascending but break the one sequence; the
+  // server then searches run by run.
+  putSummary(options, output, "one ascending sequence (else the server searches run by run): " +
                                   (check.sequenceBreaks.count == 0 ? std::string("yes")
                                                                    : "no, " + std::to_string(check.sequenceBreaks.count) +
                                                                          " breaks (first: " + check.sequenceBreaks.first + ")"));

@@ -19,18 +19,22 @@ int dumpUpdates(RecordFile& file, const Options& options, Output& output) {
   using namespace formats;
   FileLayout found = findLayout(file, true, options);
   const UpdateLayout& l = found.layout->update;
-  if (options.csv && !options.summaryOnly) putOut(output, "record,time,date,type,call,home,zip,name,qth\n");
-  int64_t records = 0, badPadding = 0, firstBadPadding = -1;
+  if (options.csv && !options.summaryOnly) putOut(output, "record,time,date,flag,type,call,home,zip,name,qth\n");
+  int64_t records = 0, fromUpdates = 0;
   Line line{options.csv, {}};
   auto visit = [&](const unsigned char* r, int64_t number) {
     ++records;
-    if ((r[l.zerosOffset] != 0 || r[l.zerosOffset + 1] != 0) && badPadding++ == 0) firstBadPadding = number;
+    // The BBS's own 16-bit word after the time: 1 in the records it makes
+    // from a WP Update, 0 in those it learns from a route line (and in ours).
+    const int flag = r[l.zerosOffset] | r[l.zerosOffset + 1] << 8;
+    if (flag == 1) ++fromUpdates;
     if (options.summaryOnly) return;
     int64_t time = decodeTime(r + l.timeOffset, l.timeWidth);
     std::string_view type(reinterpret_cast<const char*>(r + l.typeOffset), 1);
     beginLine(line, number);
     addField(line, "time", std::to_string(time), Field::kCsvOnly);
     addField(line, "date", isoDate(time), Field::kValue);
+    addField(line, "flag", std::to_string(flag), Field::kValue);
     addField(line, "type", type);
     addField(line, "call", field(r, l.callsignOffset, kUpdCallsignWidth));
     addField(line, "home", field(r, l.homeBbsOffset, kUpdHomeBbsWidth));
@@ -48,10 +52,8 @@ int dumpUpdates(RecordFile& file, const Options& options, Output& output) {
   if (partial > 0) {
     putSummary(options, output, "partial record at the end: " + std::to_string(partial) + " bytes (not a record)");
   }
-  putSummary(options, output, "records with bytes " + std::to_string(l.zerosOffset) + "-" +
-                                  std::to_string(l.zerosOffset + 1) + " not zero: " +
-                                  countWithFirst(badPadding, "record " + std::to_string(firstBadPadding)));
-  return partial > 0 || badPadding > 0 ? kExitProblems : kExitClean;
+  putSummary(options, output, "records with flag 1 (from a WP Update): " + std::to_string(fromUpdates));
+  return partial > 0 ? kExitProblems : kExitClean;
 }
 
 }  // namespace wpdump

@@ -14,11 +14,8 @@ int dumpDatabase(RecordFile& file, const Options& options, Output& output);
 int dumpIndex(RecordFile& file, const Options& options, Output& output);
 int dumpUpdates(RecordFile& file, const Options& options, Output& output);
 
-// The index run a key's first byte puts it in: 0 for the '0' run (the byte as
-// a signed number at most '9'), 1 to 26 for 'A' to 'Z' in either case, -1 for
-// none.
-int runOf(unsigned char firstByte);
-// "0", "A" ... "Z", or "-" for none.
+// The name of an index run (formats::runOfFirstByte): "0", "A" ... "Z", or "-"
+// for none.
 std::string runName(int run);
 
 // Summary lines go below the listing (after a blank line when there is one),

@@ -1,31 +1,63 @@
 #include "tools/wpdump/file_layout.h"
 
-#include <vector>
-
+#include "formats/layout_choice.h"
 #include "host/file.h"
-#include "host/wp_layout.h"
+#include "host/path.h"
+#include "formats/bbs_profile.h"
 
 namespace wpdump {
+namespace {
+
+// The file of that name in the same folder as `path`.
+std::string besideIt(const std::string& path, const char* name) {
+  const size_t slash = path.find_last_of("/\\");
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
+// Opens it as the dump opens its file: as spelt, else matched without regard to case.
+bool openBeside(host::File& file, const std::string& path) {
+  if (host::openHostFile(file, path, host::Access::kRead) == host::kOk) return true;
+  const std::string matched = host::hostPath(path);
+  return matched != path && host::openHostFile(file, matched, host::Access::kRead) == host::kOk;
+}
+
+struct Reader {
+  host::File* file;
+  int64_t updateFileSize;
+};
+
+int64_t sizeOfUpdates(void* context) { return static_cast<Reader*>(context)->updateFileSize; }
+
+size_t readFile(void* context, int64_t offset, unsigned char* to, size_t size) {
+  size_t got = 0;
+  if (host::readAt(*static_cast<Reader*>(context)->file, offset, to, size, got) != host::kOk) got = 0;  // the dump reports it
+  return got;
+}
+
+}  // namespace
 
 FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
   if (const formats::RecordLayout* named = formats::layoutNamed(options.layout)) return {named, "given by --layout"};
-  host::WpTimeWidth width = host::wpTimeWidth();
-  const formats::RecordLayout& own = formats::layoutOfTimeWidth(width.own);
-  if (!width.fromDatabase) return {&own, "the only one of this host's BBS"};
-  std::vector<unsigned char> head(formats::kLayoutSampleBytes);
-  size_t got = 0;
-  if (host::readAt(file.file, 0, head.data(), head.size(), got) != host::kOk) got = 0;  // the dump reports it
-  formats::LayoutChoice choice = formats::chooseLayoutOf(head.data(), got, file.size, width.own, updates);
-  switch (choice.reason) {
-    case formats::LayoutReason::kFits: return {choice.layout, "its records fit it"};
-    case formats::LayoutReason::kWholeRecords:
-      return {choice.layout, "its records do not tell; its size is whole records of this one"};
-    case formats::LayoutReason::kTimes: return {choice.layout, "its records do not tell; read at 64 bits, no times"};
-    case formats::LayoutReason::kOwnBoth: return {choice.layout, "this machine's own: its records fit both"};
-    case formats::LayoutReason::kOwnNeither: return {choice.layout, "this machine's own: its records fit neither"};
-    case formats::LayoutReason::kOwnEmpty: break;
+  const formats::BbsProfile& bbs = formats::ownBbsProfile();
+  if (!bbs.layoutFromDatabase) return {&formats::layoutOfTimeWidth(bbs.ownTimeWidth), "the only one of this host's BBS"};
+  // The layout the programs would take in this folder: wp.sys's, the size
+  // of fbb.wp when wp.sys tells nothing.
+  host::File other;
+  const bool otherOpen = openBeside(other, besideIt(file.path, updates ? "wp.sys" : "fbb.wp"));
+  int64_t otherSize = -1;
+  if (otherOpen && host::fileSize(other, otherSize) != host::kOk) otherSize = -1;
+  Reader reader{updates ? &other : &file.file, updates ? file.size : otherSize};
+  const formats::LayoutChoice c = formats::chooseLayout(updates ? otherSize : file.size, {&reader, readFile},
+                                                        {&reader, sizeOfUpdates}, bbs.ownTimeWidth, true);
+  if (otherOpen) host::closeFile(other);
+  std::string how = formats::layoutSignText(c.sign);
+  if (c.sign == formats::LayoutSign::kRecords || c.sign == formats::LayoutSign::kWholeRecords) {
+    how += "; votes at 194 and 202 bytes: " + std::to_string(c.votes194) + " and " + std::to_string(c.votes202);
   }
-  return {choice.layout, "this machine's own: the file is empty"};
+  if (updates && c.sign != formats::LayoutSign::kUpdateFile && c.sign != formats::LayoutSign::kOwnNoFile) {
+    how = "from wp.sys beside it: " + how;
+  }
+  return {c.layout, how};
 }
 
 std::string layoutSummary(const FileLayout& found, bool updates) {

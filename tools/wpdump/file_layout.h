@@ -1,7 +1,7 @@
 #pragma once
 // The record layout of a wp.sys or fbb.wp to dump: the one --layout names, or
 // the one its first records fit, as the programs tell it (formats/record_layout.h,
-// host/wp_layout.h). fbb.wp is told from its own records by the same callsign
+// formats/bbs_profile.h). fbb.wp is told from its own records by the same callsign
 // rule, at the offsets of the update records.
 #include <string>
 

@@ -102,18 +102,7 @@ void putLine(Output& output, Line& line) {
 }
 
 std::string describeError(int dosError) {
-  const char* what = "error";
-  switch (dosError) {
-    case host::kFileNotFound: what = "file not found"; break;
-    case host::kPathNotFound: what = "path not found"; break;
-    case host::kTooManyOpenFiles: what = "too many open files"; break;
-    case host::kAccessDenied: what = "access denied (or not a file)"; break;
-    case host::kReadFault: what = "read fault"; break;
-    case host::kWriteFault: what = "write fault"; break;
-    case host::kFileNotOpen: what = "file not open"; break;
-    default: break;
-  }
-  return std::string(what) + " (DOS error " + std::to_string(dosError) + ")";
+  return std::string(host::dosErrorText(dosError)) + " (DOS error " + std::to_string(dosError) + ")";
 }
 
 }  // namespace wpdump

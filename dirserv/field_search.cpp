@@ -1,0 +1,162 @@
+#include "dirserv/field_search.h"
+
+#include "formats/ascii.h"
+
+namespace dirserv {
+namespace {
+
+struct Keyword {
+  std::string_view word;
+  SearchField field;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"NAME", SearchField::kName}, {"QTH", SearchField::kQth},   {"ZIP", SearchField::kZip},
+    {"HOME", SearchField::kHome}, {"AREA", SearchField::kArea},
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether `text` equals `upperText` (upper-cased) when a to z are taken for A to Z.
+bool equalsFolded(std::string_view text, std::string_view upperText) {
+  return formats::equalIgnoringAsciiCase(text, upperText);
+}
+
+bool startsWithFolded(std::string_view text, std::string_view upperText) {
+  return text.size() >= upperText.size() && equalsFolded(text.substr(0, upperText.size()), upperText);
+}
+
+bool containsFolded(std::string_view text, std::string_view upperText) {
+  if (upperText.size() > text.size()) return false;
+  for (size_t at = 0; at + upperText.size() <= text.size(); ++at) {
+    if (equalsFolded(text.substr(at, upperText.size()), upperText)) return true;
+  }
+  return false;
+}
+
+// The text before its first "." (all of it when it holds none).
+std::string_view beforeDot(std::string_view text) { return text.substr(0, text.find('.')); }
+
+// Takes the next element of a dotted address off `rest`, without its blanks;
+// `more` tells whether a dot followed it.
+std::string_view takeElement(std::string_view& rest, bool& more) {
+  size_t dot = rest.find('.');
+  more = dot != std::string_view::npos;
+  std::string_view element = trimBlanks(rest.substr(0, dot));
+  rest = more ? rest.substr(dot + 1) : std::string_view();
+  return element;
+}
+
+// Whether the elements of `elements` from its first on begin with those of `run`.
+bool runStartsHere(std::string_view elements, std::string_view run) {
+  bool moreElements = true;
+  bool moreRun = true;
+  while (moreRun) {
+    if (!moreElements) return false;
+    if (!equalsFolded(takeElement(elements, moreElements), takeElement(run, moreRun))) return false;
+  }
+  return true;
+}
+
+// Whether the address holds the elements of `run`, in a row, behind its callsign.
+bool addressHolds(std::string_view address, std::string_view run) {
+  size_t dot = address.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view elements = address.substr(dot + 1);
+  for (;;) {
+    if (runStartsHere(elements, run)) return true;
+    dot = elements.find('.');
+    if (dot == std::string_view::npos) return false;
+    elements.remove_prefix(dot + 1);
+  }
+}
+
+}  // namespace
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<FieldSearch> parseFieldSearch(std::string_view line) {
+  std::string_view rest = line;
+  while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+  FieldSearch search{SearchField::kHome, "", false, ""};
+  if (!rest.empty() && rest.front() == '@') {
+    search.form = "@";
+    rest.remove_prefix(1);
+  } else {
+    bool found = false;
+    for (const Keyword& k : kKeywords) {
+      if (rest.size() > k.word.size() && isBlank(rest[k.word.size()]) &&
+          equalsFolded(rest.substr(0, k.word.size()), k.word)) {
+        search.field = k.field;
+        search.form = std::string(k.word) + " ";
+        rest.remove_prefix(k.word.size() + 1);
+        found = true;
+        break;
+      }
+    }
+    if (!found) return std::nullopt;
+  }
+  rest = trimBlanks(rest);
+  if (rest.empty()) return std::nullopt;
+  for (char c : rest) search.text += formats::asciiUpper(c);
+  search.form += search.text;
+  if (search.field == SearchField::kZip && search.text.back() == '*') {
+    search.prefix = true;
+    search.text = std::string(trimBlanks(std::string_view(search.text).substr(0, search.text.size() - 1)));
+  }
+  // "@QX1BBS.#NCA" asks for the BBS QX1BBS, as a home BBS is compared.
+  if (search.field == SearchField::kHome) search.text = std::string(trimBlanks(beforeDot(search.text)));
+  return search;
+}
+
+bool fieldTextMatches(const FieldSearch& search, std::string_view fieldText) {
+  std::string_view text = trimBlanks(fieldText);
+  switch (search.field) {
+    case SearchField::kName:
+    case SearchField::kQth: return containsFolded(text, search.text);
+    case SearchField::kZip: return search.prefix ? startsWithFolded(text, search.text) : equalsFolded(text, search.text);
+    case SearchField::kHome: return equalsFolded(trimBlanks(beforeDot(text)), search.text);
+    case SearchField::kArea: return addressHolds(text, search.text);
+  }
+  return false;
+}
+
+bool fieldSearchMatches(const FieldSearch& search, const StationFields& station) {
+  if (!stationListable(station)) return false;
+  switch (search.field) {
+    case SearchField::kName: return fieldTextMatches(search, station.name);
+    case SearchField::kQth: return fieldTextMatches(search, station.qth);
+    case SearchField::kZip: return fieldTextMatches(search, station.zip);
+    case SearchField::kHome:
+    case SearchField::kArea: return fieldTextMatches(search, station.homeBbs);
+  }
+  return false;
+}
+
+size_t searchFieldOffset(SearchField field, const formats::WpLayout& layout) {
+  switch (field) {
+    case SearchField::kName: return layout.nameOffset;
+    case SearchField::kQth: return layout.qthOffset;
+    case SearchField::kZip: return layout.zipOffset;
+    case SearchField::kHome:
+    case SearchField::kArea: return layout.homeBbsOffset;
+  }
+  return 0;
+}
+
+size_t searchFieldWidth(SearchField field) {
+  switch (field) {
+    case SearchField::kName: return formats::kWpNameWidth;
+    case SearchField::kQth: return formats::kWpQthWidth;
+    case SearchField::kZip: return formats::kWpZipWidth;
+    case SearchField::kHome:
+    case SearchField::kArea: return formats::kWpHomeBbsWidth;
+  }
+  return 0;
+}
+
+}  // namespace dirserv

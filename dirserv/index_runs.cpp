@@ -1,0 +1,64 @@
+#include "dirserv/index_runs.h"
+
+#include "formats/index_entry.h"
+
+namespace dirserv {
+namespace {
+
+// The run an entry lies in by the index's order. A first byte of no run does
+// not occur in an index the builder writes; it counts as the '0' run.
+int runOfEntry(const formats::IndexEntry& entry) {
+  int run = formats::runOfFirstByte(entry.key[0]);
+  return run == formats::kNoRun ? 0 : run;
+}
+
+}  // namespace
+
+RunSpan findRun(IndexFile& index, int run) {
+  // Two boundaries: the first entry of the run (begin) and the first behind
+  // it (end). Every entry read narrows both.
+  int32_t beginLo = 0, beginHi = index.entries;
+  int32_t endLo = 0, endHi = index.entries;
+  auto learn = [&](int32_t number) {
+    int r = runOfEntry(readIndexEntry(index, number));
+    if (r < run) {
+      beginLo = number + 1;
+      if (number + 1 > endLo) endLo = number + 1;
+    } else {
+      if (number < beginHi) beginHi = number;
+      if (r == run) {
+        if (number + 1 > endLo) endLo = number + 1;
+      } else if (number < endHi) {
+        endHi = number;
+      }
+    }
+  };
+  while (beginLo < beginHi) learn(beginLo + (beginHi - beginLo) / 2);
+  if (endLo < beginLo) endLo = beginLo;
+  while (endLo < endHi) learn(endLo + (endHi - endLo) / 2);
+  return RunSpan{beginLo, endLo - 1};
+}
+
+bool indexJoins(IndexFile& index) {
+  const int32_t n = index.entries;
+  int32_t first = 0;
+  while (first < n) {
+    const int run = runOfEntry(readIndexEntry(index, first));
+    // The first entry of a later run lies in lo to hi (n: none).
+    int32_t lo = first + 1;
+    int32_t hi = n;
+    while (lo < hi) {
+      int32_t mid = lo + (hi - lo) / 2;
+      if (runOfEntry(readIndexEntry(index, mid)) > run) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (!formats::keepsRunsJoined(readIndexEntry(index, lo - 1).key[0])) return false;
+    first = lo;
+  }
+  return true;
+}
+
+}  // namespace dirserv

@@ -1,0 +1,44 @@
+#pragma once
+// One reading of wp.sys for all the searches by field of a message: the file
+// read from start to end through the host's file layer in 16,384-byte
+// transfers, each whole record of the layout tried against every search. The
+// index is not needed. For each search it keeps how many records matched and
+// the first of them in callsign order, with their bytes, so that no record
+// is read twice.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dirserv/field_search.h"
+#include "formats/record_layout.h"
+#include "formats/wp_record.h"
+
+namespace dirserv {
+
+constexpr size_t kScanTransferSize = 16384;
+
+struct SearchHit {
+  unsigned char callsign[formats::kWpCallsignWidth];  // its text, zeros behind it
+  int64_t recordNumber;
+  formats::WpRecord record;
+};
+
+struct SearchHits {
+  int64_t count = 0;             // records that matched
+  std::vector<SearchHit> first;  // the first of them (at most `keep`) in order
+};
+
+// The order of the listing: callsigns byte by byte as unsigned values, a
+// callsign that begins a longer one first, as the index orders its keys;
+// equal callsigns in record order.
+bool listedBefore(const SearchHit& a, const SearchHit& b);
+
+// Reads the wp.sys at `dosPath` once, as records of `layout`, and fills `hits`
+// (one for each search, in their order), keeping the first `keep` matches of
+// each. Returns 0, or the DOS error of the open, read or close that failed; a
+// partial last record is no record, as for the index builder.
+int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
+                 const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits);
+
+}  // namespace dirserv

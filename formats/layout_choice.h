@@ -1,0 +1,80 @@
+#pragma once
+// Which of the two record layouts (record_layout.h) a BBS's WP files are in,
+// told from wp.sys itself. The BBS writes each record whole, so a file read
+// at its own width shows, record after record, what a station's record holds:
+// a callsign (or an empty one: a free record), times of the BBS (0, or between
+// 1990 and 2106, so that a 64-bit time has a zero upper half) and texts at
+// their fields' starts. Read at the other width, a record's fields fall on
+// other bytes: times, text and the remains behind NULs, which seldom read as
+// such a record. Every field of every record read is weighed at both widths.
+//
+// Only as much of wp.sys is read as the choice needs: blocks of
+// kLayoutBlockBytes, whole records at both widths, until one width has
+// kDecisiveLead more records that read right (and few that do not, while the
+// other reads right in at most half its records), or the file ends.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/record_layout.h"
+
+namespace formats {
+
+// 101 records of 194 bytes, 97 of 202: a block ends on a record at both widths.
+constexpr size_t kLayoutBlockBytes = 19594;
+constexpr int64_t kDecisiveLead = 32;
+
+// Reads wp.sys for the choice: up to `size` bytes at `offset` into `to`,
+// returning how many came. Fewer than asked only at the end of the file or
+// on a failure, which the reader keeps for its caller to report.
+struct ByteReader {
+  void* context;
+  size_t (*readAt)(void* context, int64_t offset, unsigned char* to, size_t size);
+};
+
+// Takes the size of fbb.wp, -1 when there is none; asked only when wp.sys
+// tells nothing. Its records are never read.
+struct SizeProbe {
+  void* context;
+  int64_t (*size)(void* context);
+};
+
+// What told the layout, for the tools that show it.
+enum class LayoutSign {
+  kRecords,       // the records read as a BBS's records in this layout better
+  kWholeRecords,  // they read alike; wp.sys is whole records of this width only
+  kUpdateFile,    // wp.sys gives no sign; fbb.wp is whole records of this width only
+  kOwnNoFile,     // no wp.sys, or an empty one, and no sign from fbb.wp
+  kOwnFreeOnly,   // only free records (empty callsigns), and no sign from sizes
+  kOwnEven,       // the records read alike at both widths and no size tells
+  kOwnHost,       // this host's BBS has one layout only
+};
+
+struct LayoutChoice {
+  const RecordLayout* layout;
+  LayoutSign sign;
+  // The records' votes at each width: +1 for a record that reads as the BBS
+  // writes one, -1 for one that does not, 0 for a free one.
+  int64_t votes194, votes202;
+  int64_t bytesRead;
+};
+
+// The layout of the WP files of one directory.
+//  wpSysSize: bytes of wp.sys, -1 when there is none; wpSys reads it.
+//  fbbWp: the size of fbb.wp, asked for only when wp.sys tells nothing.
+//  ownTimeWidth, fromDatabase: as formats/bbs_profile.h gives them.
+// The records' votes decide; when they are even, the size of wp.sys when it is
+// whole records of one width only. A wp.sys of free records only, or none, is
+// told by fbb.wp when it holds whole records of one size only (so that an
+// update file is never continued in the other layout), then by the size of
+// wp.sys. Only when nothing tells: the layout of ownTimeWidth.
+LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, size_t ownTimeWidth,
+                          bool fromDatabase);
+
+// The same for a wp.sys held whole in memory (tests, the fuzz harness).
+LayoutChoice chooseLayoutOfBytes(const unsigned char* wpSys, size_t size, int64_t fbbWpSize, size_t ownTimeWidth,
+                                 bool fromDatabase);
+
+// A few words on what told it, for wpdump's summary.
+const char* layoutSignText(LayoutSign sign);
+
+}  // namespace formats

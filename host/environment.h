@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+namespace host {
+
+// The value of the process's environment variable `name`: "" when it is not set.
+std::string environmentValue(const char* name);
+
+}  // namespace host

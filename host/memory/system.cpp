@@ -1,0 +1,27 @@
+// The memory host's waits, memory and process set-up.
+#include "host/memory.h"
+#include "host/memory/tree.h"
+#include "host/process.h"
+#include "host/wait.h"
+
+#include <cstdlib>
+
+namespace host {
+
+// A wait moves the clock on instead of sleeping: a lock waited for a minute
+// ages by a minute, in no time.
+void sleepMilliseconds(int milliseconds) {
+  if (sleepTakenByHook(milliseconds) || milliseconds <= 0) return;
+  static int64_t carried = 0;  // milliseconds short of a whole second
+  carried += milliseconds;
+  memtree::state().now += carried / 1000;
+  carried %= 1000;
+}
+
+void* reserveMemory(size_t bytes) { return bytes == 0 ? nullptr : std::calloc(bytes, 1); }
+
+void releaseMemory(void* base, size_t) { std::free(base); }
+
+void prepareProcess() {}
+
+}  // namespace host

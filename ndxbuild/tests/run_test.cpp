@@ -1,0 +1,129 @@
+// The builder's state belongs to its run: runs in one process, each after a
+// run that ended early through a fatal end (the exit hook brings control
+// back, as the Windows tests and the fuzz harness do), give what a run in a
+// process of its own gives, and leave the process's new handler as it was.
+#include "ndxbuild/ndxbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "formats/ascii.h"
+#include "formats/record_layout.h"
+#include "host/console.h"
+#include "host/fault.h"
+#include "host/file.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct RunEnded {
+  int status;
+};
+[[noreturn]] void throwRunEnded(int status) { throw RunEnded{status}; }
+
+// 9,000 194-byte records: most in one bucket, so its blocks leave the
+// working space; some keys repeated across groups of 200.
+std::string database() {
+  const formats::WpLayout& layout = formats::layoutOfTimeWidth(4).database;
+  std::string db;
+  for (int i = 0; i < 9000; ++i) {
+    std::string record(layout.recordSize, '\0');
+    std::string call(1, i % 9 == 0 ? 'A' : 'Q');
+    call += std::to_string(i % 7000);
+    call += 'X';
+    std::memcpy(&record[layout.callsignOffset], call.data(), call.size());
+    db += record;
+  }
+  return db;
+}
+
+struct Outcome {
+  int status;
+  std::string console;
+};
+
+Outcome runInProcess(const std::string& wp, const ndxbuild::RunSeams& seams, long faultAt) {
+  std::string arg = wp;
+  char name[] = "ndxbuild";
+  char* argv[] = {name, arg.data(), nullptr};
+  Outcome o{};
+  wptest::StdoutCapture capture;
+  host::setExitHook(throwRunEnded);
+  host::injectFault(faultAt, EIO);
+  try {
+    o.status = ndxbuild::runNdxbuild(2, argv, seams);
+  } catch (const RunEnded& ended) {
+    o.status = ended.status;
+  }
+  host::injectFault(0, 0);
+  host::setExitHook(nullptr);
+  o.console = capture.take();
+  return o;
+}
+
+TEST(NdxbuildRun, EachRunStartsAfresh) {
+  wptest::TempDir dir;
+  const std::string db = database();
+  ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", db));
+  const std::string wp = dir.path();
+
+  struct Case {
+    const char* name;
+    uint64_t extendedBudget;  // 0: the blocks go to the swap file
+    // The failing operation of the run before: the first of this kind on a
+    // path with this in it (in capitals, as Windows spells it), after the
+    // first `skip` of them.
+    host::FileOperation kind;
+    const char* path;
+    int skip;
+  };
+  const Case cases[] = {
+      {"a later read fails, blocks in extended memory", ndxbuild::kExtendedBudget, host::FileOperation::kRead,
+       "WP.SYS", 1},
+      {"a later read fails, blocks on disk", 0, host::FileOperation::kRead, "WP.SYS", 1},
+      {"the swap file's first write fails", 0, host::FileOperation::kWrite, ".SWP", 0},
+      {"the swap file's first read fails", 0, host::FileOperation::kRead, ".SWP", 0},
+      {"the index's first write fails", ndxbuild::kExtendedBudget, host::FileOperation::kWrite, ".NDX", 0},
+  };
+  std::new_handler before = std::get_new_handler();
+  const Outcome clean = runInProcess(wp, {}, 0);
+  ASSERT_EQ(clean.status, 1);
+  const std::string index = wptest::readFile(dir / "WP_SYS.NDX");
+  ASSERT_EQ(index.size() % 10, 0u);
+  ASSERT_GT(index.size(), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ndxbuild::RunSeams seams;
+    seams.store.extendedBudget = c.extendedBudget;
+    host::recordOperations(true);
+    ASSERT_EQ(runInProcess(wp, seams, 0).status, 1);
+    long faultAt = 0;
+    int skip = c.skip;
+    const auto& ops = host::recordedOperations();
+    for (size_t i = 0; i < ops.size() && faultAt == 0; ++i) {
+      if (ops[i].kind == c.kind && formats::upperCasedAscii(ops[i].path).find(c.path) != std::string::npos && skip-- == 0) faultAt = long(i) + 1;
+    }
+    host::recordOperations(false);
+    ASSERT_GT(faultAt, 0);
+    Outcome failed = runInProcess(wp, seams, faultAt);
+    EXPECT_EQ(failed.status, 0);
+    EXPECT_NE(failed.console, clean.console);
+    EXPECT_EQ(std::get_new_handler(), before);
+    Outcome again = runInProcess(wp, seams, 0);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.console, clean.console);
+    EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), index);
+    EXPECT_EQ(std::get_new_handler(), before);
+    EXPECT_EQ(wptest::listFolder(dir.path()), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
+#if WP_POSIX_HOST  // /proc shows the open files
+    EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
+#endif
+  }
+}
+
+}  // namespace
