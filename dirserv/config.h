@@ -27,6 +27,9 @@ struct Config {
   std::string bbsCallsign;
   std::string wpDirectory;  // ends in its separator (unless cut to 255 characters)
   std::string importFilePath;
+  // Not of the files above: the folder the server was started from, ending
+  // in its separator ("" when not known), the second place of dirserv.ini.
+  std::string serverFolder;
 };
 
 // Reads "init.srv" from the current folder, else "\fbb\init.srv", else the

@@ -12,6 +12,7 @@
 #include "host/console.h"
 #include "host/environment.h"
 #include "host/file.h"
+#include "host/process.h"
 #include "host/speaker.h"
 #include "host/text_file.h"
 
@@ -52,8 +53,8 @@ void soundAlarm() {
 }
 
 // The message's work; `alarm` tells that no configuration file opened.
-Failure serveMessage(const std::string& messagePath, const formats::BbsProfile& profile,
-                     const std::string& fbbConfVariable, bool& alarm) {
+Failure serveMessage(const std::string& messagePath, const std::string& serverFolder,
+                     const formats::BbsProfile& profile, const std::string& fbbConfVariable, bool& alarm) {
   host::TextFile message;
   std::string headerLine;
   std::string subjectLine;
@@ -71,6 +72,7 @@ Failure serveMessage(const std::string& messagePath, const formats::BbsProfile& 
     alarm = true;
     return Failure{};
   }
+  config->serverFolder = serverFolder;
   WpFiles wp = wpFilesIn(config->wpDirectory, profile);
   switch (chooseMode(subjectLine)) {
     case ServerMode::kQuery: failure = answerQuery(message, headerLine, *config, wp); break;
@@ -108,7 +110,8 @@ int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const 
     return 0;
   }
   bool alarm = false;
-  Failure failure = serveMessage(messagePath, profile, fbbConfVariable, alarm);
+  Failure failure =
+      serveMessage(messagePath, host::programFolder(argc > 0 ? argv[0] : nullptr), profile, fbbConfVariable, alarm);
   if (failure.failed()) {
     host::consoleErr(failureReport(failure));
     // Compatibility: the DOS error number is the exit status the BBS's

@@ -1,5 +1,6 @@
 #include "dirserv/field_search.h"
 
+#include "dirserv/query_reading.h"
 #include "formats/ascii.h"
 
 namespace dirserv {
@@ -80,6 +81,9 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 std::optional<FieldSearch> parseFieldSearch(std::string_view line) {
+  // A key short enough for a callsign that asks for the callsigns before or
+  // after it ("@QX<", "NAME A>") lists them whatever it holds: it stays one.
+  if (line.size() <= kMaxQueryKeyLength && line.find_first_of("<>") != std::string_view::npos) return std::nullopt;
   std::string_view rest = line;
   while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
   FieldSearch search{SearchField::kHome, "", false, ""};

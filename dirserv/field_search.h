@@ -11,9 +11,10 @@
 //                      elements, "CA.USA") behind its callsign, between dots
 //
 // A line is one when its first word is a keyword followed by a blank, or when
-// it begins with "@", and the text is not empty. Such a line holds a blank or
-// an "@", which no callsign does, so every line that was a callsign query
-// before stays one. Matching ignores case (a to z) and the blanks around the
+// it begins with "@", and the text is not empty; but a line of up to 7
+// characters with "<" or ">" is not, as it lists the callsigns before or
+// after it. Such a line holds a blank or an "@", which no callsign does, so
+// every line that was a callsign query before keeps its answer. Matching ignores case (a to z) and the blanks around the
 // texts; everything else compares byte for byte. A free record (empty
 // callsign) and one without a home BBS (which the listing line cannot show)
 // never match.

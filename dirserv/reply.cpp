@@ -65,9 +65,14 @@ std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const s
   }
   if (searches.empty()) return answers;
   SearchCaps caps;
-  std::string capsPath = shortText(config.wpDirectory + kSearchCapsFile);
-  if ((failure = failureOf(readSearchCaps(capsPath, wp.profile->bareLfEndsLine, caps), capsPath)).failed()) {
-    return answers;
+  // The WP directory's file, else the server folder's.
+  bool found = false;
+  for (const std::string* folder : {&config.wpDirectory, &config.serverFolder}) {
+    if (found || folder->empty()) break;
+    std::string capsPath = shortText(*folder + kSearchCapsFile);
+    if ((failure = failureOf(readSearchCaps(capsPath, wp.profile->bareLfEndsLine, caps, found), capsPath)).failed()) {
+      return answers;
+    }
   }
   const formats::RecordLayout* layout = recordLayout(wp, failure);
   if (failure.failed()) return answers;

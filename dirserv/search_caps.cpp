@@ -34,11 +34,13 @@ void takeSearchCapsLine(std::string_view line, SearchCaps& caps) {
   if (formats::equalIgnoringAsciiCase(key, "reply_lines")) caps.perReply = value;
 }
 
-int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps) {
+int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps, bool& found) {
   host::TextFile file;
+  found = false;
   int err = host::openText(file, dosPath, bareLfEndsLine);
   if (err == host::kFileNotFound || err == host::kPathNotFound) return host::kOk;
   if (err != host::kOk) return err;
+  found = true;
   std::string line;
   for (;;) {
     bool atEnd = false;

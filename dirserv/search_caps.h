@@ -2,8 +2,9 @@
 // How many listing lines the searches by field may write: at most
 // `perSearch` for one search and `perReply` for all the searches of one
 // reply, so that a reply stays short enough for a slow link. The sysop may
-// change them in a small file of the server's own in the WP directory,
-// dirserv.ini (never a file of the BBS's):
+// change them in a small file of the server's own, dirserv.ini (never a file
+// of the BBS's), in the WP directory beside wp.sys or else in the folder the
+// server is started from (the BBS's server folder):
 //
 //   # lines of "key = value"; "#" and ";" begin comments
 //   search_lines = 20
@@ -30,7 +31,8 @@ void takeSearchCapsLine(std::string_view line, SearchCaps& caps);
 
 // Reads the file at `dosPath` into `caps`, its lines ended as the BBS ends
 // them (formats::BbsProfile): 0, also when it is not there (the defaults
-// stay), or the DOS error of a file operation that failed.
-int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps);
+// stay, and `found` is false), or the DOS error of a file operation that
+// failed.
+int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps, bool& found);
 
 }  // namespace dirserv

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace host {
 
@@ -7,5 +8,11 @@ namespace host {
 // middle of a write (SIGXFSZ), leaving half a reply, a lock or a temporary
 // index behind; ignored, the write fails and is handled like a full disk.
 void prepareProcess();
+
+// The folder the program was started from, as `argv0` names it (the BBS
+// starts its servers from its server folder), ending in its separator; where
+// `argv0` names no folder, the folder of the running program file; "" when
+// neither can be told.
+std::string programFolder(const char* argv0);
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,14 +128,14 @@ class SearchE2e : public ::testing::TestWithParam<const formats::RecordLayout*> 
   std::string wp() { return dir_ / "system/wp"; }
 
   // The answer lines of a run on a message with these body lines.
-  std::vector<std::string> ask(const std::vector<std::string>& body) {
+  std::vector<std::string> ask(const std::vector<std::string>& body, const std::string& program = kBin + "/dirserv") {
     std::string message = "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\n";
     for (const std::string& line : body) message += line + "\r\n";
     wptest::writeFile(dir_ / "msg.txt", message);
     ::remove((dir_ / "mail/mail.in").c_str());
     wptest::ChildOptions o;
     o.workingDirectory = dir_.path();
-    wptest::ChildResult r = wptest::runProgram(kBin + "/dirserv", {"msg.txt"}, o);
+    wptest::ChildResult r = wptest::runProgram(program, {"msg.txt"}, o);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return answerLines(wptest::fileBytes(dir_ / "mail/mail.in"));
@@ -197,11 +198,19 @@ TEST_P(SearchE2e, SearchLinesAnswerTheirStations) {
       {"NAME ?", {"*** NAME not found."}},
       {"@", {"*** @ not found."}},
       {"@ ?", {"*** @ not found."}},
+      // up to seven characters with "<" or ">": the callsigns before or after
+      {"NAME A<", listings({4, 3})},
+      {"ZIP 9>", {}},
       {"QX1ABD", listings({2})},
   };
   for (const SearchCase& c : cases) {
     EXPECT_EQ(ask({c.line}), c.answer) << '"' << c.line << '"';
   }
+  // The record without a home BBS (6) among them has the key's not-found line.
+  std::vector<std::string> after = listings({4, 3, 11, 1, 10, 2, 5});
+  after.push_back("*** @QX1 not found.");
+  for (const std::string& line : listings({12, 7})) after.push_back(line);
+  EXPECT_EQ(ask({"@QX1>"}), after);
 }
 
 TEST_P(SearchE2e, CallsignAnswersStayAmongSearches) {
@@ -269,6 +278,28 @@ TEST_P(SearchE2e, CapsOfDirservIni) {
                                                          "prefix (as F6*) to narrow the search."}));
   ::remove((wp() + "/DIRSERV.INI").c_str());
   EXPECT_EQ(ask({"ZIP *"}), listings({8, 4, 3, 11, 1, 10, 2, 5, 12, 7, 9}));
+}
+
+TEST_P(SearchE2e, DirservIniOfTheServerFolderWhenTheWpDirectoryHasNone) {
+#if WP_POSIX_HOST
+  const std::string exe = "dirserv";
+#else
+  const std::string exe = "dirserv.exe";
+#endif
+  // The server started from a folder of its own, as the BBS starts it from its server folder.
+  wptest::makeDirs(dir_ / "server");
+  std::filesystem::copy_file(kBin + "/" + exe, dir_ / ("server/" + exe));
+  const std::string server = dir_ / "server/dirserv";
+  wptest::writeFile(dir_ / "server/dirserv.ini", "search_lines = 1\r\n");
+  const std::string more = "*** NAME JEAN: 5 more stations not listed; give more of the name to narrow the search.";
+  EXPECT_EQ(ask({"NAME jean"}, server), plus(listings({8}), more));
+  // The WP directory's own file comes first, the other then counts for nothing.
+  wptest::writeFile(wp() + "/dirserv.ini", "reply_lines = 2\r\n");
+  const std::string full = "*** NAME JEAN: 4 more stations not listed; give more of the name to narrow the search.";
+  EXPECT_EQ(ask({"NAME jean"}, server), plus(listings({8, 4}), full));
+  // Started from elsewhere, the server folder's file is not seen.
+  ::remove((wp() + "/dirserv.ini").c_str());
+  EXPECT_EQ(ask({"NAME jean"}), listings({8, 4, 3, 1, 10, 7}));
 }
 
 TEST_P(SearchE2e, DefaultCapsAreTwentyAndAHundred) {

@@ -24,4 +24,11 @@ void releaseMemory(void* base, size_t) { std::free(base); }
 
 void prepareProcess() {}
 
+// Only what the caller named: the tree holds no program file.
+std::string programFolder(const char* argv0) {
+  std::string path = argv0 != nullptr ? argv0 : "";
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace host
