@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "formats/ascii.h"
 #include "formats/endian.h"
 
 namespace formats {
@@ -33,7 +34,7 @@ constexpr int kNoRun = -1;
 
 inline int runOfFirstByte(unsigned char firstByte) {
   if (firstByte <= 0x39 || firstByte >= 0x80) return 0;
-  if (firstByte >= 'a' && firstByte <= 'z') firstByte = static_cast<unsigned char>(firstByte - ('a' - 'A'));
+  firstByte = static_cast<unsigned char>(asciiUpper(static_cast<char>(firstByte)));
   if (firstByte >= 'A' && firstByte <= 'Z') return firstByte - 'A' + 1;
   return kNoRun;
 }

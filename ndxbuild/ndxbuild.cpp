@@ -43,8 +43,7 @@ int64_t updateFileSize(void* path) {
 }
 
 // The layout of the open wp.sys, as the server tells it.
-const formats::RecordLayout& databaseLayout(Run& run, const std::string& directory) {
-  const formats::BbsProfile& bbs = formats::ownBbsProfile();
+const formats::RecordLayout& databaseLayout(Run& run, const std::string& directory, const formats::BbsProfile& bbs) {
   if (!bbs.layoutFromDatabase) return formats::layoutOfTimeWidth(bbs.ownTimeWidth);
   const int64_t size = run.transfer.inputSize();
   if (size < 0) {
@@ -58,6 +57,10 @@ const formats::RecordLayout& databaseLayout(Run& run, const std::string& directo
 }  // namespace
 
 int runNdxbuild(int argc, char** argv, const RunSeams& seams) {
+  return runNdxbuild(argc, argv, formats::ownBbsProfile(), seams);
+}
+
+int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const RunSeams& seams) {
   if (argc < 2) {
     // Compatibility: the usage text byte for byte, "arguement" and the
     // example's program name included, and its exit status 0.
@@ -92,7 +95,7 @@ int runNdxbuild(int argc, char** argv, const RunSeams& seams) {
   }
   // Compatibility: the stage lines, two blanks after each word.
   host::consoleOut(host::format("\n\nReading  %s\n", inputPath.c_str()));
-  collectEntries(run, databaseLayout(run, directory).database);
+  collectEntries(run, databaseLayout(run, directory, profile).database);
   run.transfer.closeInput();
   host::consoleOut(host::format("Writing  %s\n\n", outputPath.c_str()));
   if (!run.transfer.openOutput(outputPath)) failFileAccess(run);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/bbs_profile.h"
 #include "ndxbuild/block_store.h"
 
 namespace ndxbuild {
@@ -23,6 +24,8 @@ struct RunSeams {
   BlockStoreStats* storeStats = nullptr;
 };
 
+// With the BBS profile of this build (formats::ownBbsProfile), or the one given.
 int runNdxbuild(int argc, char** argv, const RunSeams& seams = {});
+int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const RunSeams& seams = {});
 
 }  // namespace ndxbuild

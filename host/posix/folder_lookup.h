@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/ascii.h"
+
 namespace host {
 
 // Whether anything is there under the path, a symbolic link included.
@@ -19,16 +21,6 @@ bool findInFolder(const std::string& folder, std::string_view name, std::string&
 // Forgets the folders path.cpp has resolved, for a tree made anew.
 void forgetResolvedFolders();
 
-inline bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+inline bool sameIgnoringCase(std::string_view a, std::string_view b) { return formats::equalIgnoringAsciiCase(a, b); }
 
 }  // namespace host

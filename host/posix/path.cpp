@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/ascii.h"
 #include "host/posix/folder_lookup.h"
 
 namespace host {
@@ -139,10 +140,7 @@ std::vector<std::string> usualSpellings(std::string_view name) {
   std::vector<std::string> out{std::string(name)};
   for (bool upper : {true, false}) {
     std::string spelled(name);
-    for (char& c : spelled) {
-      if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
+    for (char& c : spelled) c = upper ? formats::asciiUpper(c) : formats::asciiLower(c);
     bool seen = false;
     for (const std::string& o : out) seen = seen || o == spelled;
     if (!seen) out.push_back(spelled);

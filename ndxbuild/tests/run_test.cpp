@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/ascii.h"
+#include "formats/bbs_profile.h"
 #include "formats/record_layout.h"
 #include "host/console.h"
 #include "host/fault.h"
@@ -47,7 +48,8 @@ struct Outcome {
   std::string console;
 };
 
-Outcome runInProcess(const std::string& wp, const ndxbuild::RunSeams& seams, long faultAt) {
+Outcome runInProcess(const std::string& wp, const ndxbuild::RunSeams& seams, long faultAt,
+                     const formats::BbsProfile& profile = formats::ownBbsProfile()) {
   std::string arg = wp;
   char name[] = "ndxbuild";
   char* argv[] = {name, arg.data(), nullptr};
@@ -56,7 +58,7 @@ Outcome runInProcess(const std::string& wp, const ndxbuild::RunSeams& seams, lon
   host::setExitHook(throwRunEnded);
   host::injectFault(faultAt, EIO);
   try {
-    o.status = ndxbuild::runNdxbuild(2, argv, seams);
+    o.status = ndxbuild::runNdxbuild(2, argv, profile, seams);
   } catch (const RunEnded& ended) {
     o.status = ended.status;
   }
@@ -124,6 +126,31 @@ TEST(NdxbuildRun, EachRunStartsAfresh) {
     EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
 #endif
   }
+}
+
+// Either BBS's builder on one machine: the Linux BBS's tells the 202-byte
+// records of a 64-bit BBS from the file, the DOS BBS's reads 194 bytes
+// whatever the file holds, as that BBS would.
+TEST(NdxbuildRun, EachBbsProfileReadsItsBbsLayout) {
+  wptest::TempDir dir;
+  const formats::WpLayout& wide = formats::kLayout202.database;
+  std::string db;
+  for (const char* call : {"Q1AB", "Q2AB", "Q3AB"}) {
+    std::string record(wide.recordSize, '\0');
+    std::memcpy(&record[wide.callsignOffset], call, std::strlen(call));
+    db += record;
+  }
+  ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", db));
+  ASSERT_EQ(runInProcess(dir.path(), {}, 0, formats::kLinuxBbs).status, 1);
+  const std::string wide202 = wptest::readFile(dir / "WP_SYS.NDX");
+  ASSERT_EQ(wide202.size(), 30u);
+  EXPECT_EQ(wide202.substr(0, 4) + wide202.substr(10, 4) + wide202.substr(20, 4), "Q1ABQ2ABQ3AB");
+  ASSERT_EQ(runInProcess(dir.path(), {}, 0, formats::kDosBbs).status, 1);
+  const std::string dos = wptest::readFile(dir / "WP_SYS.NDX");
+  // Only record 0 starts where a 194-byte record does; the others read as free.
+  EXPECT_NE(dos.find("Q1AB"), std::string::npos);
+  EXPECT_EQ(dos.find("Q2AB"), std::string::npos);
+  EXPECT_EQ(dos.find("Q3AB"), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The record layout of a wp.sys or fbb.wp to dump: the one --layout names, or
-// the one its first records fit, as the programs tell it (formats/record_layout.h,
-// formats/bbs_profile.h). fbb.wp is told from its own records by the same callsign
-// rule, at the offsets of the update records.
+// the one the programs would take (formats/layout_choice.h,
+// formats/bbs_profile.h). A fbb.wp takes the layout of the wp.sys beside it,
+// as the server writes it; its own size counts only when that wp.sys tells
+// nothing.
 #include <string>
 
 #include "formats/record_layout.h"
