@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_LONG_SECONDS ?= 600
+FUZZ_LONG_SECONDS ?= 900
+FUZZ_LONG_RUNS ?= 10000000
 
 WINDOWS_BUILD ?= build-windows
 WINDOWS32_BUILD ?= build-windows32
@@ -38,7 +39,8 @@ bench: build
 	sh bench/run_bench.sh $(BUILD)
 
 # The libFuzzer harnesses (fuzz/), built with clang, each run FUZZ_SECONDS;
-# fuzz-long runs each FUZZ_LONG_SECONDS on every core.
+# fuzz-long runs each on every core to FUZZ_LONG_RUNS executions, or for
+# FUZZ_LONG_SECONDS when that comes first.
 fuzz-build:
 	@sh tools/ensure_deps.sh clang libfuzzer
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || \
@@ -49,7 +51,7 @@ fuzz: fuzz-build
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 fuzz-long: fuzz-build
-	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS) $(JOBS)
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS) $(JOBS) $(FUZZ_LONG_RUNS)
 
 # The Windows programs, cross-built with MinGW-w64 and linked statically.
 windows:
