@@ -13,7 +13,9 @@
 # handed a fresh copy of its message. Measured:
 #   - one search (NAME);
 #   - one search of each form (NAME, QTH, ZIP, @, AREA) in one message;
-#   - 50 searches in one message, the most a message may hold (no target).
+#   - 50 searches in one message, the most a message may hold (no target);
+#   - beside cat, dd reading the file in the server's 16,384-byte transfers
+#     (no target): what reading alone costs the server, as it must read.
 # Target: the message of one search of each form under 2 x the cat time.
 #
 # Exit status: as run_bench.sh: 0 target met, 1 target missed, 2 cannot run.
@@ -82,6 +84,7 @@ run() {  # run NAME MESSAGE PROGRAM ARGS...: MESSAGE.msg made afresh from MESSAG
 p=0
 while [ $p -lt "$passes" ]; do
   run cat - cat "$wpdir/wp.sys"
+  run dd - dd if="$wpdir/wp.sys" of=/dev/null bs=16384 status=none
   run one one "$bin/dirserv" one.msg
   run forms forms "$bin/dirserv" forms.msg
   run fifty fifty "$bin/dirserv" fifty.msg
@@ -94,6 +97,7 @@ x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%6.2f x", a / b }'; }
 printf '\nSearches by field on 1,000,000 stations (%s bytes): best of %s runs, wall time of fork, exec and wait\n' \
   "$(wc -c <"$wpdir/wp.sys" | tr -d ' ')" "$((repeat * passes))"
 printf '  %-44s %s\n' "cat wp.sys > /dev/null" "$(ms "$best_cat")"
+printf '  %-44s %s  %s cat\n' "dd in the server's 16,384-byte reads" "$(ms "$best_dd")" "$(x "$best_dd" "$best_cat")"
 printf '  %-44s %s  %s cat\n' "1 search, NAME ($lines_one lines)" "$(ms "$best_one")" "$(x "$best_one" "$best_cat")"
 printf '  %-44s %s  %s cat\n' "5 searches, one of each form ($lines_forms lines)" "$(ms "$best_forms")" \
   "$(x "$best_forms" "$best_cat")"

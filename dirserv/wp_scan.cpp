@@ -1,6 +1,7 @@
 #include "dirserv/wp_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "dirserv/filter_lanes.h"
@@ -28,6 +29,7 @@ struct Scan {
   std::vector<uint32_t> candidates;  // of one transfer's records
   std::vector<uint64_t> passed;      // the slots of `any` each candidate passed
   std::vector<uint64_t> lastKept;    // of each search once it keeps `keep`: the key of the last
+  std::vector<uint32_t> bySlotBit[64];  // the searches of each slot bit of `any`, in order
 };
 
 // A callsign of 7 bytes as a number that orders as the bytes do, the bytes
@@ -73,25 +75,34 @@ void take(Scan& scan, size_t i, const unsigned char* record, int64_t number) {
   if (kept.size() == scan.keep) scan.lastKept[i] = callsignKey(kept.front().callsign);
 }
 
+// Tries search `i` on a record whose filter of it may have passed.
+void trySearch(Scan& scan, size_t i, const unsigned char* record, int64_t number) {
+  // A bit that stands for more than one slot tells only that one passed.
+  if ((scan.any.all || scan.any.slots[i] >= 63) && !lanes::filterPasses(scan.filters[i], record)) return;
+  std::string_view text = formats::fieldText(record + scan.offsets[i], scan.widths[i]);
+  if (fieldTextMatches(scan.searches[i], text)) take(scan, i, record, number);
+}
+
 // Tries the `count` whole records at `records`, numbered from `first`,
 // against every search. Nearly every record fails the filters of all the
-// searches at once; the rest are tried by the searches whose filter passed.
+// searches at once; the rest are tried by the searches whose filter passed,
+// found from the bits it passed.
 void tryRecords(Scan& scan, const unsigned char* records, size_t count, int64_t first) {
   const formats::WpLayout& layout = scan.layout;
   const size_t size = layout.recordSize;
   const size_t n = sift(scan.any, records, count, size, scan.candidates.data(), scan.passed.data());
   for (size_t k = 0; k < n; ++k) {
     const unsigned char* record = records + size_t{scan.candidates[k]} * size;
+    const int64_t number = first + scan.candidates[k];
     // fieldSearchMatches, with only the texts it needs taken: a callsign
     // or home BBS is empty when its first byte is the NUL.
     if (record[layout.callsignOffset] == 0 || record[layout.homeBbsOffset] == 0) continue;
-    for (size_t i = 0; i < scan.searches.size(); ++i) {
-      const size_t slot = scan.any.slots[i];
-      if ((scan.passed[k] & slotBit(slot)) == 0) continue;
-      // A bit that stands for more than one slot tells only that one passed.
-      if ((scan.any.all || slot >= 63) && !lanes::filterPasses(scan.filters[i], record)) continue;
-      std::string_view text = formats::fieldText(record + scan.offsets[i], scan.widths[i]);
-      if (fieldTextMatches(scan.searches[i], text)) take(scan, i, record, first + scan.candidates[k]);
+    if (scan.any.all) {
+      for (size_t i = 0; i < scan.searches.size(); ++i) trySearch(scan, i, record, number);
+      continue;
+    }
+    for (uint64_t bits = scan.passed[k]; bits != 0; bits &= bits - 1) {
+      for (uint32_t i : scan.bySlotBit[std::countr_zero(bits)]) trySearch(scan, i, record, number);
     }
   }
 }
@@ -108,13 +119,17 @@ int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
   hits.assign(searches.size(), SearchHits{});
   const size_t most = kScanTransferSize / layout.recordSize + 2;  // records in one transfer, and the one cut
   Scan scan{layout, searches, {}, {}, {}, {}, keep, hits, std::vector<uint32_t>(most), std::vector<uint64_t>(most),
-            std::vector<uint64_t>(searches.size())};
+            std::vector<uint64_t>(searches.size()), {}};
   for (const FieldSearch& s : searches) {
     scan.filters.push_back(makeSearchFilter(s, layout));
     scan.offsets.push_back(searchFieldOffset(s.field, layout));
     scan.widths.push_back(searchFieldWidth(s.field));
   }
   scan.any = makeFilterSet(scan.filters);
+  for (size_t i = 0; i < searches.size(); ++i) {
+    const size_t slot = scan.any.slots[i];
+    scan.bySlotBit[slot < 63 ? slot : 63].push_back(static_cast<uint32_t>(i));
+  }
 
   host::File file;
   // The server opens its data files for reading and writing, as the BBS's servers do.
