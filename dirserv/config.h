@@ -28,7 +28,8 @@ struct Config {
   std::string wpDirectory;  // ends in its separator (unless cut to 255 characters)
   std::string importFilePath;
   // Not of the files above: the folder the server was started from, ending
-  // in its separator ("" when not known), the second place of dirserv.ini.
+  // in its separator ("" when not known), where dirserv.ini is looked for
+  // when the WP directory has none.
   std::string serverFolder;
 };
 

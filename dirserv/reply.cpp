@@ -65,11 +65,14 @@ std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const s
   }
   if (searches.empty()) return answers;
   SearchCaps caps;
-  // The WP directory's file, else the server folder's.
+  // The WP directory's file, else the one beside the server program, else
+  // the one in the folder it runs in (where it reads init.srv first).
   bool found = false;
-  for (const std::string* folder : {&config.wpDirectory, &config.serverFolder}) {
-    if (found || folder->empty()) break;
-    std::string capsPath = shortText(*folder + kSearchCapsFile);
+  const std::string* const folders[] = {&config.wpDirectory, &config.serverFolder, nullptr};
+  for (const std::string* folder : folders) {
+    if (found) break;
+    if (folder != nullptr && folder->empty()) continue;
+    std::string capsPath = shortText((folder != nullptr ? *folder : std::string()) + kSearchCapsFile);
     if ((failure = failureOf(readSearchCaps(capsPath, wp.profile->bareLfEndsLine, caps, found), capsPath)).failed()) {
       return answers;
     }

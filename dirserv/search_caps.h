@@ -3,8 +3,9 @@
 // `perSearch` for one search and `perReply` for all the searches of one
 // reply, so that a reply stays short enough for a slow link. The sysop may
 // change them in a small file of the server's own, dirserv.ini (never a file
-// of the BBS's), in the WP directory beside wp.sys or else in the folder the
-// server is started from (the BBS's server folder):
+// of the BBS's): the one in the WP directory beside wp.sys, else the one
+// beside the server program (the BBS's server folder), else the one in the
+// current folder:
 //
 //   # lines of "key = value"; "#" and ";" begin comments
 //   search_lines = 20

@@ -280,7 +280,7 @@ TEST_P(SearchE2e, CapsOfDirservIni) {
   EXPECT_EQ(ask({"ZIP *"}), listings({8, 4, 3, 11, 1, 10, 2, 5, 12, 7, 9}));
 }
 
-TEST_P(SearchE2e, DirservIniOfTheServerFolderWhenTheWpDirectoryHasNone) {
+TEST_P(SearchE2e, DirservIniOfTheWpFolderElseBesideTheServerElseWhereItRuns) {
 #if WP_POSIX_HOST
   const std::string exe = "dirserv";
 #else
@@ -300,6 +300,11 @@ TEST_P(SearchE2e, DirservIniOfTheServerFolderWhenTheWpDirectoryHasNone) {
   // Started from elsewhere, the server folder's file is not seen.
   ::remove((wp() + "/dirserv.ini").c_str());
   EXPECT_EQ(ask({"NAME jean"}), listings({8, 4, 3, 1, 10, 7}));
+  // Last, the folder it runs in, where it reads init.srv.
+  wptest::writeFile(dir_ / "DIRSERV.INI", "search_lines = 3\r\n");
+  const std::string three = "*** NAME JEAN: 3 more stations not listed; give more of the name to narrow the search.";
+  EXPECT_EQ(ask({"NAME jean"}), plus(listings({8, 4, 3}), three));
+  EXPECT_EQ(ask({"NAME jean"}, server), plus(listings({8}), more));
 }
 
 TEST_P(SearchE2e, DefaultCapsAreTwentyAndAHundred) {
