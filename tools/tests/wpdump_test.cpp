@@ -13,6 +13,7 @@
 #include "formats/index_entry.h"
 #include "formats/update_record.h"
 #include "formats/wp_record.h"
+#include "tests/wp_bytes.h"
 #include "tools/tests/tool_test_support.h"
 
 namespace {
@@ -32,17 +33,7 @@ void fillStale(unsigned char* r, size_t size) {
 }
 
 std::string wpRecord(const Station& s, const RecordLayout& layout = kLayout194) {
-  const WpLayout& l = layout.database;
-  unsigned char r[kMaxWpRecordSize] = {};
-  if (l.timeWidth == 8) fillStale(r, l.recordSize);
-  putFieldText(r + l.callsignOffset, kWpCallsignWidth, s.call);
-  putFieldText(r + l.nameOffset, kWpNameWidth, s.name);
-  encodeTime(r + l.timeOffset, l.timeWidth, s.time);
-  if (l.timeWidth == 8) encodeTime(r + l.laterTimeOffset, l.timeWidth, s.time);  // the BBS's later copy
-  putFieldText(r + l.homeBbsOffset, kWpHomeBbsWidth, s.home);
-  putFieldText(r + l.zipOffset, kWpZipWidth, s.zip);
-  putFieldText(r + l.qthOffset, kWpQthWidth, s.qth);
-  return std::string(reinterpret_cast<char*>(r), l.recordSize);
+  return wpbytes::wpSysRecord({s.call, s.home, s.name, s.zip, s.qth, s.time}, layout.database);
 }
 
 std::string updateRecord(const RecordLayout& layout = kLayout194) {
