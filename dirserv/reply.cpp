@@ -126,9 +126,7 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
 
   // The whole reply is made before the import file is touched: a search that
   // fails leaves no reply begun.
-  std::vector<std::optional<std::vector<std::string>>> searched =
-      answerFieldSearches(body.keys, config, wp, failure);
-  if (failure.failed()) return failure;
+  std::vector<std::optional<std::vector<std::string>>> searched;
   std::string reply;
   // Compatibility: the reply's header lines and signature, which the BBS and
   // the users' programs read.
@@ -136,9 +134,15 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
   addReplyLine(reply, "WP Reply");
   addReplyLine(reply, kIdentification);
   for (size_t i = 0; i < body.keys.size(); ++i) {
-    if (!searched[i]) {
+    if (!parseFieldSearch(body.keys[i])) {
       if (Failure f = answerKey(body.keys[i], wp, reply); f.failed()) return f;
       continue;
+    }
+    // All the searches at the first of them, from one pass: a file that fails
+    // for a callsign key before it fails as it did in a message without any.
+    if (searched.empty()) {
+      searched = answerFieldSearches(body.keys, config, wp, failure);
+      if (failure.failed()) return failure;
     }
     for (const std::string& line : *searched[i]) addReplyLine(reply, line);
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -236,6 +237,19 @@ TEST_P(SearchE2e, CallsignAnswersStayAmongSearches) {
     }
   }
   EXPECT_EQ(ask(mixed), expected);
+}
+
+TEST_P(SearchE2e, ACallsignKeyBeforeTheFirstSearchFailsAsWithoutSearches) {
+  // No WP folder: the first key's index fails first, as in a message of callsigns only.
+  std::filesystem::remove_all(wp());
+  wptest::writeFile(dir_ / "msg.txt", "SP WP @ QX0BBS < QX1XYZ\r\nquery\r\nQX1ABC\r\nNAME jean\r\n");
+  wptest::ChildOptions o;
+  o.workingDirectory = dir_.path();
+  wptest::ChildResult r = wptest::runProgram(kBin + "/dirserv", {"msg.txt"}, o);
+  EXPECT_EQ(r.status, 3);
+  std::string err = r.err;
+  for (char& c : err) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(err.find("wp_sys.ndx"), std::string::npos) << r.err;
 }
 
 TEST_P(SearchE2e, SearchesCountAmongTheFiftyKeys) {
