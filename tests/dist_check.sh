@@ -2,8 +2,8 @@
 # Checks the release archives make dist wrote: the exact names in each, the
 # Linux programs of the four processors built for theirs, statically linked
 # and running after their strip, the pages and README as in the sources, the
-# Windows README and INSTALL texts with CR LF ends, the .exe files built for their processor and
-# needing no DLL beside them.
+# Windows README and INSTALL texts as in their sources with CR LF ends, the
+# .exe files built for their processor and needing no DLL beside them.
 #
 #   sh tests/dist_check.sh <dist dir> <version>
 set -u
