@@ -25,6 +25,15 @@ std::string format(const char* fmt, ...) {
   return big;
 }
 
+std::string shownOnOneLine(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) c = '?';
+  }
+  return shown;
+}
+
 void exitProcess(int status) {
   std::fflush(stdout);
   std::fflush(stderr);

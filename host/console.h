@@ -12,6 +12,10 @@ void consoleOut(std::string_view text);
 void consoleErr(std::string_view text);
 // printf-style formatting into a string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// `text` as one console line shows it: each control byte (below 32) and DEL
+// as "?". A name or line taken from a file or the command line may hold any
+// byte; shown so, it can neither end the line nor move the cursor.
+std::string shownOnOneLine(std::string_view text);
 // Flushes the console and ends the process with `status`.
 [[noreturn]] void exitProcess(int status);
 

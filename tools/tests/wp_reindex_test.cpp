@@ -215,11 +215,27 @@ TEST(WpReindexSummary, TellsEachEndOfNdxbuild) {
   }
 }
 
+// Each byte below 32 and DEL shows as "?", every other byte as it is, in the
+// folder and in both lines taken from the console (which hold no CR or LF:
+// those end its lines).
 TEST(WpReindexSummary, ShowsControlBytesAsQuestionMarks) {
+  std::string folder, folderShown, line, lineShown;
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const char shown = b < 32 || b == 127 ? '?' : c;
+    folder += c;
+    folderShown += shown;
+    if (c == '\r' || c == '\n') continue;
+    line += c;
+    lineShown += shown;
+  }
   wp_reindex::BuilderConsole console;
-  wp_reindex::takeConsole(console, "Unable to open A\x1b" "B for reading\nFailure opening or accessing file\n");
-  wp_reindex::Summary s = wp_reindex::summarize("/w\t/wp", {true, 0}, console, 0);
-  EXPECT_EQ(s.line, "wp-reindex: /w?/wp: index not rebuilt: Failure opening or accessing file (Unable to open A?B for reading)\n");
+  wp_reindex::takeConsole(console, "Unable to open " + line + "\n" + line + "\n");
+  wp_reindex::endConsole(console);
+  EXPECT_EQ(wp_reindex::summarize(folder, {true, 0}, console, 0).line,
+            "wp-reindex: " + folderShown + ": index not rebuilt: " + lineShown + " (Unable to open " + lineShown + ")\n");
+  EXPECT_EQ(wp_reindex::summarize(folder, {true, 1}, wp_reindex::BuilderConsole{}, 0).line,
+            "wp-reindex: " + folderShown + ": index written in 0.0 s\n");
 }
 
 }  // namespace

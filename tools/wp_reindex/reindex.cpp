@@ -31,15 +31,6 @@ void endLine(BuilderConsole& c) {
 
 }  // namespace
 
-std::string shown(const std::string& text) {
-  std::string s = text;
-  for (char& ch : s) {
-    unsigned char b = static_cast<unsigned char>(ch);
-    if (b < 32 || b == 127) ch = '?';
-  }
-  return s;
-}
-
 void takeConsole(BuilderConsole& console, std::string_view bytes) {
   for (char ch : bytes) {
     if (ch == '\r' || ch == '\n') {
