@@ -5,16 +5,16 @@
 
 #include "dirserv/import_lock.h"
 #include "dirserv/output_file.h"
-#include "dirserv/short_text.h"
+#include "formats/bbs_text.h"
 #include "host/dos_error.h"
 #include "host/file.h"
 
 namespace dirserv {
 namespace {
 
-constexpr char kCr = 13;
-constexpr char kLf = 10;
-constexpr char kEndMark = 26;
+using formats::kCr;
+using formats::kEndOfText;
+using formats::kLf;
 
 // One append, with what it takes to undo it.
 struct Append {
@@ -33,7 +33,7 @@ int findReplyStart(Append& a) {
   char tail[kEndMarkWindow];
   size_t got = 0;
   if (int err = host::readAt(a.file, from, tail, static_cast<size_t>(a.size - from), got)) return err;
-  const void* mark = std::memchr(tail, kEndMark, got);
+  const void* mark = std::memchr(tail, kEndOfText, got);
   a.start = a.size;
   if (mark != nullptr) {
     size_t at = static_cast<size_t>(static_cast<const char*>(mark) - tail);
@@ -70,12 +70,12 @@ Failure failAppend(Append& a, ImportLock& lock, int err, const std::string& impo
 
 void addReplyLine(std::string& reply, std::string_view text) {
   size_t from = reply.size();
-  reply.append(text.substr(0, kMaxText));
+  reply.append(text.substr(0, formats::kMaxText));
   for (size_t i = from; i < reply.size(); ++i) {
     char& c = reply[i];
-    if (c == kCr || c == kLf || c == kEndMark) c = ' ';
+    if (c == kCr || c == kLf || c == kEndOfText) c = ' ';
   }
-  reply += "\r\n";
+  reply += formats::kCrLf;
 }
 
 Failure appendReply(const std::string& importPath, const std::string& reply, const formats::BbsProfile& profile) {

@@ -1,16 +1,14 @@
 #pragma once
-#include <cstddef>
 #include <string>
+
+#include "formats/bbs_text.h"
 
 namespace dirserv {
 
-// Every text the server composes is held, like every line it reads, to its
-// first 255 characters.
-// Compatibility: the BBS's string length; paths and replies were always cut there.
-constexpr size_t kMaxText = 255;
-
+// Every text the server composes is held, like every line it reads, to the
+// BBS's string length (formats::kMaxText).
 inline std::string shortText(std::string text) {
-  if (text.size() > kMaxText) text.resize(kMaxText);
+  if (text.size() > formats::kMaxText) text.resize(formats::kMaxText);
   return text;
 }
 

@@ -1,13 +1,14 @@
 #include "host/text_file.h"
 
+#include "formats/bbs_text.h"
 #include "host/dos_error.h"
 
 namespace host {
 namespace {
 
-constexpr char kCr = 13;
-constexpr char kLf = 10;
-constexpr char kEndOfText = 26;
+using formats::kCr;
+using formats::kEndOfText;
+using formats::kLf;
 
 // Makes sure a byte is buffered unless the file is drained.
 int fill(TextFile& t) {
@@ -63,7 +64,7 @@ int readLine(TextFile& t, std::string& line) {
       return kOk;
     }
     if (c == kLf && t.bareLfEnds) return kOk;
-    if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+    if (line.size() < formats::kMaxText) line.push_back(static_cast<char>(c));
   }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// Text files read line by line, as the BBS writes them: a line ends at a CR and
-// an LF right after the CR belongs to that end; an LF elsewhere is an ordinary
-// character, or ends a line where the caller says the BBS writes bare LF ends
-// too (formats::BbsProfile); a byte 26 ends the text like the end of the file;
-// a line longer than 255 characters is cut to its first 255 and the rest of it
-// skipped; reading past the end gives empty lines.
+// Text files read line by line, as the BBS writes them (formats/bbs_text.h):
+// a line ends at a CR and an LF right after the CR belongs to that end; an LF
+// elsewhere is an ordinary character, or ends a line where the caller says the
+// BBS writes bare LF ends too (formats::BbsProfile); a byte 26 ends the text
+// like the end of the file; a line longer than 255 characters is cut to its
+// first 255 and the rest of it skipped; reading past the end gives empty lines.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,8 +12,6 @@
 #include "host/file.h"
 
 namespace host {
-
-constexpr size_t kMaxLine = 255;
 
 struct TextFile {
   File file;
