@@ -17,9 +17,10 @@
 namespace dirserv {
 namespace {
 
-constexpr int32_t kMaxPrefixSpan = 50;  // end - start: 51 entries
-constexpr int32_t kAfterSpan = 27;
-constexpr int32_t kBeforeSpan = 25;
+// Each span is a window's last entry minus its first.
+constexpr int32_t kMaxPrefixSpan = 50;  // 51 entries
+constexpr int32_t kAfterSpan = 26;      // 27 entries: M + 1 to M + 27
+constexpr int32_t kBeforeSpan = 25;     // 26 entries: M - 26 to M - 1
 
 bool prefixMatches(IndexFile& index, int32_t number, std::string_view key) {
   formats::IndexEntry entry = readIndexEntry(index, number);
@@ -48,7 +49,7 @@ std::optional<EntryWindow> listingWindow(IndexFile& index, const RangeKey& range
   // all; its users know which callsigns a "<" or ">" query brings.
   if (range.after) {
     start = m + 1;
-    int64_t windowEnd = int64_t{m} + kAfterSpan;
+    int64_t windowEnd = int64_t{start} + kAfterSpan;
     end = windowEnd < n - 2 ? static_cast<int32_t>(windowEnd) : n - 2;
     if (m == n - 1) end = n;
   }
