@@ -3,39 +3,19 @@
 // read shows in index.failure afterwards (index_file.h); what the search
 // returns then means nothing.
 //
-// exactSearch: the entry whose key text equals `key`.
-//
-// listingWindow: for a key that carried a marker (range_listing.cpp);
-// compares entry prefixes with the key and gives the prefix, before or after
-// window of entries around where the search stopped.
+// exactSearch: the entry whose key text equals `key`. The range listings,
+// which stand on the same binary search, are declared in range_listing.h,
+// included here so that one header gives every search by callsign.
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "dirserv/index_file.h"
+#include "dirserv/range_listing.h"
 
 namespace dirserv {
 
 std::optional<formats::IndexEntry> exactSearch(IndexFile& index, std::string_view key);
-
-// A key with a marker, cut as the reply cuts it: what is left before the
-// markers, and which window it asks for (neither: the prefix listing).
-struct RangeKey {
-  std::string key;
-  bool before = false;
-  bool after = false;
-};
-
-// Entries first to last, none when last < first.
-struct EntryWindow {
-  int32_t first = 0;
-  int32_t last = -1;
-};
-
-// The window to list, or none when the key's prefix matches no entry (a
-// before or after window is always found, empty in an empty index).
-std::optional<EntryWindow> listingWindow(IndexFile& index, const RangeKey& range);
 
 // Where the binary search both use stopped: whether it found the key, and
 // the entry compared last (-1 when none was: an empty index) with its number.

@@ -11,6 +11,8 @@
 // The before and after windows are the BBS's long-standing ones; entry 0 and
 // the last entry stay outside them. The prefix walks do reach both ends, so a
 // prefix listing leaves out no matching entry short of its 51.
+#include "dirserv/range_listing.h"
+
 #include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
 
