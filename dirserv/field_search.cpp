@@ -74,6 +74,20 @@ bool addressHolds(std::string_view address, std::string_view run) {
 
 }  // namespace
 
+std::string_view elementBeforeRun(std::string_view address, std::string_view run) {
+  size_t dot = address.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view before;  // the element in front of `elements`; the callsign's stands for none
+  std::string_view elements = address.substr(dot + 1);
+  for (;;) {
+    if (runStartsHere(elements, run)) return before;
+    dot = elements.find('.');
+    if (dot == std::string_view::npos) return {};
+    before = trimBlanks(elements.substr(0, dot));
+    elements.remove_prefix(dot + 1);
+  }
+}
+
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);

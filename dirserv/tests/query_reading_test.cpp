@@ -30,6 +30,13 @@ class QueryReadingTest : public ::testing::Test {
     return read;
   }
 
+  // The texts of the keys read, in order.
+  std::vector<std::string> keysOf(const std::string& body, const formats::BbsProfile& profile = formats::kDosBbs) {
+    std::vector<std::string> texts;
+    for (const QueryKey& key : readBody(body, profile).keys) texts.push_back(key.text);
+    return texts;
+  }
+
   wptest::TempDir dir_;
 };
 
@@ -61,20 +68,20 @@ TEST_F(QueryReadingTest, BodyLinesToKeys) {
       {"Q1A\r\n\x1aQ1B\r\n", {"Q1A"}},      // byte 26 ends the text
       {"\xe9t\xe9\r\n", {"\xe9T\xe9"}},     // only a to z change case
   };
-  for (const BodyCase& c : cases) EXPECT_EQ(readBody(c.body).keys, c.keys) << '"' << c.body << '"';
+  for (const BodyCase& c : cases) EXPECT_EQ(keysOf(c.body), c.keys) << '"' << c.body << '"';
 }
 
 // The Linux BBS ends the command line and title with a bare LF, and so may
 // a body line.
 TEST_F(QueryReadingTest, BareLfEndsAKeyBesideTheLinuxBbs) {
-  EXPECT_EQ(readBody("Q1A\nQ1B\r\n\n/EX\n", formats::kLinuxBbs).keys, (std::vector<std::string>{"Q1A", "Q1B"}));
+  EXPECT_EQ(keysOf("Q1A\nQ1B\r\n\n/EX\n", formats::kLinuxBbs), (std::vector<std::string>{"Q1A", "Q1B"}));
   // On the DOS BBS the LFs are bytes of the keys: "\n/EX\n" is no end mark.
-  EXPECT_EQ(readBody("Q1A\nQ1B\r\n\n/EX\n", formats::kDosBbs).keys,
+  EXPECT_EQ(keysOf("Q1A\nQ1B\r\n\n/EX\n", formats::kDosBbs),
             (std::vector<std::string>{"Q1A\nQ1B", "\n/EX\n"}));
 }
 
 TEST_F(QueryReadingTest, LongLinesAreCutAndNeverKeys) {
-  EXPECT_EQ(readBody(std::string(300, 'A') + "\r\nQ1A\r\n" + std::string(254, 'B') + " ?\r\n").keys,
+  EXPECT_EQ(keysOf(std::string(300, 'A') + "\r\nQ1A\r\n" + std::string(254, 'B') + " ?\r\n"),
             std::vector<std::string>{"Q1A"});
 }
 
@@ -89,8 +96,8 @@ TEST_F(QueryReadingTest, KeysPastTheFiftiethAreIgnoredButReadingGoesOn) {
     if (i < 50) expected.push_back(key);
   }
   body += "R:950101/1200Z @:LATE.BBS\r\n";
+  EXPECT_EQ(keysOf(body), expected);
   QueryBody read = readBody(body);
-  EXPECT_EQ(read.keys, expected);
   EXPECT_EQ(read.routeLine, "R:950101/1200Z @:LATE.BBS");
 }
 
