@@ -143,6 +143,28 @@ bool fieldTextMatches(const FieldSearch& search, std::string_view fieldText) {
   return false;
 }
 
+// Whether the text of the field (up to its first NUL) holds `upper`, letters
+// folded: as containsFolded on the trimmed text, since `upper` has no blank
+// at either end, in one pass without first finding the NUL.
+bool fieldHolds(const unsigned char* field, size_t width, std::string_view upper) {
+  const size_t n = upper.size();
+  for (size_t at = 0; at + n <= width && field[at] != 0; ++at) {
+    if (formats::asciiUpper(static_cast<char>(field[at])) != upper[0]) continue;
+    size_t k = 1;
+    while (k < n && field[at + k] != 0 && formats::asciiUpper(static_cast<char>(field[at + k])) == upper[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
+bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t width) {
+  if ((search.field == SearchField::kName || search.field == SearchField::kQth) && !search.text.empty() &&
+      !isBlank(search.text.front()) && !isBlank(search.text.back())) {
+    return fieldHolds(field, width, search.text);
+  }
+  return fieldTextMatches(search, formats::fieldText(field, width));
+}
+
 bool fieldSearchMatches(const FieldSearch& search, const StationFields& station) {
   if (!stationListable(station)) return false;
   switch (search.field) {

@@ -65,6 +65,8 @@ inline bool stationListable(const StationFields& station) {
   return !station.callsign.empty() && !station.homeBbs.empty();
 }
 bool fieldTextMatches(const FieldSearch& search, std::string_view fieldText);
+// The same on the field's bytes, `width` of them, its text up to its first NUL.
+bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t width);
 // Where the search's field lies in a record of `layout`, and how wide it is.
 size_t searchFieldOffset(SearchField field, const formats::WpLayout& layout);
 size_t searchFieldWidth(SearchField field);
