@@ -302,6 +302,23 @@ TEST_P(SearchE2e, CapsOfDirservIni) {
   EXPECT_EQ(ask({"ZIP *"}), listings({8, 4, 3, 11, 1, 10, 2, 5, 12, 7, 9}));
 }
 
+// A capped AREA search suggests a smaller area that the first station shown
+// lies in, never what was asked; where the area asked is the one right behind
+// the stations' BBS, a callsign prefix.
+TEST_P(SearchE2e, AreaHintsNarrow) {
+  wptest::writeFile(wp() + "/dirserv.ini", "search_lines = 1\r\n");
+  const std::string more = " more stations not listed; ";
+  EXPECT_EQ(ask({"AREA USA"}),
+            plus(listings({1}), "*** AREA USA: 3" + more + "give a smaller area (as CA) to narrow the search."));
+  EXPECT_EQ(ask({"AREA ca.usa"}),
+            plus(listings({1}), "*** AREA CA.USA: 3" + more + "give a smaller area (as #NCA) to narrow the search."));
+  EXPECT_EQ(ask({"AREA #NCA"}),
+            plus(listings({1}), "*** AREA #NCA: 3" + more + "ask by callsign prefix (as F6*) to narrow the search."));
+  EXPECT_EQ(ask({"AREA EU"}),
+            plus(listings({8}), "*** AREA EU: 3" + more + "give a smaller area (as FRA) to narrow the search."));
+  ::remove((wp() + "/dirserv.ini").c_str());
+}
+
 TEST_P(SearchE2e, DirservIniOfTheWpFolderElseBesideTheServerElseWhereItRuns) {
 #if WP_POSIX_HOST
   const std::string exe = "dirserv";
@@ -465,12 +482,12 @@ std::vector<std::string> modelAnswer(const std::vector<ModelSearch>& searches, c
     room -= shown;
     if (found.size() > shown) {
       size_t more = found.size() - shown;
+      const std::vector<size_t> listed(found.begin(), found.begin() + static_cast<long>(shown));
+      const std::string hint = allowed < own           ? "the reply is full, ask again in another message."
+                               : s.keyword == "AREA" ? modelAreaHint(s, db, listed)
+                                                     : s.hint;
       lines.push_back("*** " + s.form + ": " + std::to_string(more) + (more == 1 ? " more station" : " more stations") +
-                      " not listed; " +
-                      (allowed < own ? std::string("the reply is full, ask again in another message.")
-                       : s.keyword == "AREA"
-                           ? modelAreaHint(s, db, std::vector<size_t>(found.begin(), found.begin() + static_cast<long>(shown)))
-                           : s.hint));
+                      " not listed; " + hint);
     }
   }
   return lines;

@@ -70,7 +70,8 @@ TEST(HamFormsTest, WhereADeLineSendsTheReply) {
       {"DE QX1ACE   ", ReplyAddress{"QX1ACE", std::nullopt}},
       {"DE K1AB", ReplyAddress{"K1AB", std::nullopt}},
       {"DE QX1ACE @ QX1BBS.ABCDEF.ABCDEF.ABCDEF.ABCDEF.ABCDEF", std::nullopt},  // 41 characters
-      {"DE QX1ACE @ QX1BBS.ABCDEF.ABCDEF.ABCDEF.ABCDEF.#ABCD", ReplyAddress{"QX1ACE", "QX1BBS.ABCDEF.ABCDEF.ABCDEF.ABCDEF.#ABCD"}},
+      {"DE QX1ACE @ QX1BBS.ABCDEF.ABCDEF.ABCDEF.ABCDEF.#ABCD",
+       ReplyAddress{"QX1ACE", "QX1BBS.ABCDEF.ABCDEF.ABCDEF.ABCDEF.#ABCD"}},
       {"DE QX1ACE @", std::nullopt},
       {"DE QX1ACE @ ", std::nullopt},
       {"DE QX1ACE @ QX1BBS.", std::nullopt},
