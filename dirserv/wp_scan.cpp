@@ -30,6 +30,7 @@ struct Scan {
   std::vector<uint64_t> passed;      // the slots of `any` each candidate passed
   std::vector<uint64_t> lastKept;    // of each search once it keeps `keep`: the key of the last
   std::vector<uint32_t> bySlotBit[64];  // the searches of each slot bit of `any`, in order
+  bool wide = wideSiftAvailable();
 };
 
 // A callsign of 7 bytes as a number that orders as the bytes do, the bytes
@@ -89,7 +90,7 @@ void trySearch(Scan& scan, size_t i, const unsigned char* record, int64_t number
 void tryRecords(Scan& scan, const unsigned char* records, size_t count, int64_t first) {
   const formats::WpLayout& layout = scan.layout;
   const size_t size = layout.recordSize;
-  const size_t n = sift(scan.any, records, count, size, scan.candidates.data(), scan.passed.data());
+  const size_t n = sift(scan.any, records, count, size, scan.candidates.data(), scan.passed.data(), scan.wide);
   for (size_t k = 0; k < n; ++k) {
     const unsigned char* record = records + size_t{scan.candidates[k]} * size;
     const int64_t number = first + scan.candidates[k];
