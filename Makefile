@@ -58,13 +58,13 @@ windows:
 	@sh tools/ensure_deps.sh mingw64
 	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DWP_TESTS=OFF
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ndxbuild dirserv wpdump
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target ndxbuild dirserv wpdump wp-reindex
 
 windows32:
 	@sh tools/ensure_deps.sh mingw32
 	@[ -f $(WINDOWS32_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS32_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DWP_TESTS=OFF
-	cmake --build $(WINDOWS32_BUILD) -j $(JOBS) --target ndxbuild dirserv wpdump
+	cmake --build $(WINDOWS32_BUILD) -j $(JOBS) --target ndxbuild dirserv wpdump wp-reindex
 
 # The tests cross-built for 64-bit Windows and run under Wine, with its
 # prefix inside the build folder; one of them compares the Windows programs

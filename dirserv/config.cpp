@@ -47,6 +47,13 @@ std::string nextConfigurationLine(host::TextFile& file, const std::string& name,
   }
 }
 
+// A path line without its trailing blanks and tabs: no file system keeps a
+// name ending in blanks, and an editor leaves them unseen.
+std::string pathLine(std::string line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  return line;
+}
+
 Config readInitSrv(host::TextFile& file, const std::string& name, Failure& failure) {
   Config config;
   int number = 0;
@@ -56,10 +63,11 @@ Config readInitSrv(host::TextFile& file, const std::string& name, Failure& failu
     if (number == kCallsignLine) {
       config.bbsCallsign = line.substr(0, line.find('.'));
     } else if (number == kDirectoryLine) {
-      if (line.back() != '\\') line += '\\';
+      line = pathLine(line);
+      if (line.empty() || line.back() != '\\') line += '\\';
       config.wpDirectory = shortText(line + "WP\\");
     } else if (number == kImportLine) {
-      config.importFilePath = line;
+      config.importFilePath = pathLine(line);
     }
   }
   failure = failureOf(host::closeText(file), name);

@@ -6,7 +6,8 @@
 //  configuration line 5  -> wpDirectory     (+ "\" unless it ends in one, + "WP\")
 //  configuration line 14 -> importFilePath  (as read)
 //
-// A configuration line is one that is neither empty nor begins with "#".
+// A configuration line is one that is neither empty nor begins with "#". The
+// two path lines, 5 and 14, are taken without their trailing blanks and tabs.
 //
 // The Linux BBS has no init.srv but fbb.conf, tried after both init.srv where
 // the BBS has one (formats::BbsProfile), and read as the BBS reads it,

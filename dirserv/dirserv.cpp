@@ -42,6 +42,14 @@ std::string firstWord(int argc, char** argv) {
   return std::string();
 }
 
+// The message file: the first argument whole when it names a file (a path
+// with blanks, quoted, as Windows hands it over), else the first word.
+std::string messagePathOf(int argc, char** argv) {
+  std::string word = firstWord(argc, argv);
+  if (argc > 1 && word != argv[1] && host::isFile(argv[1])) return argv[1];
+  return word;
+}
+
 // The alarm of a BBS without configuration: two tones, and the run ends as
 // an ordinary one, so that the BBS goes on.
 // Compatibility: the DOS server's two tones and status 0, which the BBS takes
@@ -104,7 +112,7 @@ int runDirserv(int argc, char** argv) {
 }
 
 int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const std::string& fbbConfVariable) {
-  std::string messagePath = firstWord(argc, argv);
+  std::string messagePath = messagePathOf(argc, argv);
   if (messagePath.empty()) {
     host::consoleOut(std::string(kIdentification) + kBannerRest);
     return 0;

@@ -78,6 +78,10 @@ int deleteHostFile(const std::string& hostPath);
 // itself, also when its path named it through a symbolic link (the create
 // made the link's target), which then stays as it was.
 int deleteCreatedFile(const std::string& hostPath);
+// Whether a DOS-style path names a file that is there (not a folder), found as
+// openFile finds it. Only a look: nothing is opened and the fault seam is not
+// taken, so a program may ask before it opens anything.
+bool isFile(std::string_view dosPath);
 // How many seconds before now the file was last written, by the host's clock
 // (negative for a time ahead of it); kFileNotFound when it is not there.
 int fileAgeSeconds(const std::string& hostPath, int64_t& seconds);

@@ -399,6 +399,46 @@ TEST_F(QueryE2eTest, TheSubjectChoosesTheMode) {
   EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
 }
 
+// A message path with blanks, as Windows hands over a quoted one: the first
+// argument whole when it names a file, else its first word as always.
+TEST_F(QueryE2eTest, AMessagePathWithBlanksWhenItNamesAFile) {
+  writeMessage("Q1AB\r\n");
+  wptest::makeDirs(dir_ / "bbs data/temp");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string file;  // where the message lies; "" for none
+    int status;
+    std::string named;  // in the failure report
+  } cases[] = {
+      {"a folder with a blank, quoted", {"bbs data\\temp\\q 1.msg"}, "bbs data/temp/q 1.msg", 0, ""},
+      {"the whole path of it", {wpbytes::dosPath(dir_ / "bbs data/temp/q.msg")}, "bbs data/temp/q.msg", 0, ""},
+      {"quoted, more words after it", {"bbs data\\temp\\q.msg", "other"}, "bbs data/temp/q.msg", 0, ""},
+      {"not quoted: the first word", {"bbs", "data\\temp\\q.msg"}, "bbs data/temp/q.msg", 2, "bbs"},
+      {"quoted, no such file", {"bbs data\\temp\\none.msg"}, "", 2, "bbs"},
+      {"quoted, a folder", {"bbs data\\temp"}, "", 2, "bbs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wptest::writeFile(importPath_, "");
+    if (!c.file.empty()) wptest::writeFile(dir_ / c.file, message_);
+    wptest::ChildResult r = run(c.args);
+    if (c.status == 0) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(reply(), kHeadNoRoute + kQ1ab + kTail);
+      EXPECT_FALSE(wptest::fileExists(dir_ / c.file)) << "the message is deleted";
+    } else {
+      expectFailure(r, c.status, c.named);
+      EXPECT_EQ(reply(), "");
+      if (!c.file.empty()) {
+        EXPECT_TRUE(wptest::fileExists(dir_ / c.file)) << "the message stays";
+      }
+    }
+    if (!c.file.empty()) ::remove((dir_ / c.file).c_str());
+  }
+}
+
 TEST_F(QueryE2eTest, MissingFilesAndFolders) {
   writeMessage("Q1AA\r\nQ1AB\r\n");
   struct Case {

@@ -2,8 +2,8 @@
 # Checks the release archives make dist wrote: the exact names in each, the
 # Linux programs of the four processors built for theirs, statically linked
 # and running after their strip, the pages and README as in the sources, the
-# Windows texts with CR LF ends, the .exe files built for their processor and
-# needing no DLL beside them.
+# Windows README and INSTALL texts as in their sources with CR LF ends, the
+# .exe files built for their processor and needing no DLL beside them.
 #
 #   sh tests/dist_check.sh <dist dir> <version>
 set -u
@@ -171,23 +171,28 @@ for arch in x64 x86; do
     continue
   fi
   check_names "$zip" "$name/INSTALL.TXT" "$name/README.TXT" \
-    "$name/ndxbuild.exe" "$name/dirserv.exe" "$name/wpdump.exe"
+    "$name/ndxbuild.exe" "$name/dirserv.exe" "$name/wpdump.exe" "$name/wp-reindex.exe"
   unpack "$zip"
   root=$work/x/$name
 
+  # The Windows README of its own, not the project's.
   check_crlf "$root/README.TXT"
-  tr -d '\r' 2>/dev/null <"$root/README.TXT" | cmp -s - "$source_dir/README.md" ||
-    fail "$name/README.TXT is not the README with CR LF ends"
+  sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/README.TXT" >"$work/readme"
+  tr -d '\r' 2>/dev/null <"$root/README.TXT" | cmp -s - "$work/readme" ||
+    fail "$name/README.TXT is not packaging/windows/README.TXT with CR LF ends"
+  grep -qF "WP service $version for Windows" "$root/README.TXT" || fail "$name/README.TXT does not name version $version"
+  if grep -q '@[A-Z]*@' "$root/README.TXT"; then fail "$name/README.TXT keeps a placeholder"; fi
   check_crlf "$root/INSTALL.TXT"
   grep -qxF "  WP DIRSERV.EXE$(printf '\r')" "$root/INSTALL.TXT" ||
     fail "$name/INSTALL.TXT lacks the line \"  WP DIRSERV.EXE\" for INIT.SRV"
   grep -q "NDXBUILD.EXE C:" "$root/INSTALL.TXT" || fail "$name/INSTALL.TXT does not show how to run the builder"
+  grep -q "schtasks /Create .*/SC DAILY" "$root/INSTALL.TXT" || fail "$name/INSTALL.TXT gives no nightly task"
   grep -qF "WP service $version for Windows" "$root/INSTALL.TXT" || fail "$name/INSTALL.TXT does not name version $version"
   if grep -q '@[A-Z]*@' "$root/INSTALL.TXT"; then fail "$name/INSTALL.TXT keeps a placeholder"; fi
 
   case "$arch" in x64) machine=8664 ;; x86) machine=14c ;; esac
   objdump=$(objdump_for "$arch")
-  for program in ndxbuild dirserv wpdump; do
+  for program in ndxbuild dirserv wpdump wp-reindex; do
     exe=$root/$program.exe
     got=$(pe_machine "$exe")
     [ "$got" = "$machine" ] || fail "$name/$program.exe is not a PE program for machine $machine (got '${got:-no PE header}')"

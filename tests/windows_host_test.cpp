@@ -22,6 +22,8 @@ using wpbytes::Station;
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
 
+const std::string kMessage = "SP WP < Q1XYZ $12345_Q1XYZ\r\nquery\r\nQ1AA\r\n/EX\r\n";
+
 const std::vector<Station> kStations = {
     {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
     {"Q2XY", "Q2BBS", "Xavier", "10001", "New York"},
@@ -42,14 +44,15 @@ class WindowsHost : public ::testing::Test {
     wptest::makeDirs(dir_ / "mail");
     wptest::writeFile(dir_ / "system/wp/wp.sys", wpbytes::wpSysBytes(kStations));
     wptest::writeFile(dir_ / "system/wp/wp_sys.ndx", wpbytes::indexOf(kStations));
-    wptest::writeFile(dir_ / "msg.txt", "SP WP < Q1XYZ $12345_Q1XYZ\r\nquery\r\nQ1AA\r\n/EX\r\n");
+    wptest::writeFile(dir_ / "msg.txt", kMessage);
     writeConfig(dir_ / "init.srv", backslashed(dir_ / "MAIL/MAIL.IN"));
   }
 
-  void writeConfig(const std::string& where, const std::string& importFile) {
-    std::string text = "QX0BBS.#NCA\r\n2\r\n3\r\n4\r\n" + backslashed(dir_ / "SYSTEM") + "\r\n";
+  // `trailing` ends both path lines, as an editor may leave them.
+  void writeConfig(const std::string& where, const std::string& importFile, const std::string& trailing = "") {
+    std::string text = "QX0BBS.#NCA\r\n2\r\n3\r\n4\r\n" + backslashed(dir_ / "SYSTEM") + trailing + "\r\n";
     for (int n = 6; n <= 13; ++n) text += std::to_string(n) + "\r\n";
-    wptest::writeFile(where, text + importFile + "\r\n");
+    wptest::writeFile(where, text + importFile + trailing + "\r\n");
   }
 
   wptest::ChildResult run() {
@@ -86,6 +89,39 @@ TEST_F(WindowsHost, AFileHeldWithoutSharingIs32) {
     expectFailure(r, 32, name.substr(name.find_last_of('/') + 1));
     EXPECT_EQ(reply().find("Q1AA @"), std::string::npos);
   }
+  wptest::ChildResult r = run();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
+}
+
+// Another program (the BBS, a backup) holds wp.sys and the index open for
+// reading and shares them only for reading: the server, which only reads
+// them, still answers.
+// Enabled once the server opens wp.sys and the index for reading only: with
+// both opened for reading and writing, as here, each run ends with 32.
+TEST_F(WindowsHost, DISABLED_AQueryWhileAnotherProgramHoldsWpSysSharingOnlyReading) {
+  for (const char* held : {"system/wp/wp.sys", "system/wp/wp_sys.ndx"}) {
+    SCOPED_TRACE(held);
+    wptest::writeFile(dir_ / "mail/MAIL.IN", "");
+    // A callsign through the index and a search over wp.sys; a run that
+    // answers deletes its message.
+    wptest::writeFile(dir_ / "msg.txt", "SP WP < Q1XYZ $12345_Q1XYZ\r\nquery\r\nQ1AA\r\nNAME xavier\r\n/EX\r\n");
+    std::string path = dir_ / held;
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    wptest::ChildResult r = run();
+    ::CloseHandle(h);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
+    EXPECT_NE(reply().find(" Q2XY @ Q2BBS zip 10001 Xavier New York\r\n"), std::string::npos) << reply();
+  }
+}
+
+// Blanks and tabs after INIT.SRV's path lines are no part of the paths.
+TEST_F(WindowsHost, InitSrvPathLinesWithTrailingBlanks) {
+  writeConfig(dir_ / "init.srv", backslashed(dir_ / "MAIL/MAIL.IN"), "  \t ");
   wptest::ChildResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);

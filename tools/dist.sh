@@ -10,9 +10,9 @@
 #       wpservice-<version>-linux-<machine>/, one for each Linux build;
 #       <machine> is x86_64, aarch64, armhf or i386, the processor the build
 #       was made for
-#   wpservice-<version>-windows-x64.zip, -windows-x86.zip  the .exe programs,
-#       README.TXT and INSTALL.TXT (both with CR LF ends), under
-#       wpservice-<version>-windows-<arch>/
+#   wpservice-<version>-windows-x64.zip, -windows-x86.zip  the .exe programs
+#       (wp-reindex.exe included), the Windows README.TXT and INSTALL.TXT
+#       (both with CR LF ends), under wpservice-<version>-windows-<arch>/
 # The version is the CMake project version, read from each build's cache; the
 # three builds must agree on it. Archives are written by cmake itself
 # (cmake -E tar), so nothing beyond the build's own tools is needed.
@@ -126,7 +126,7 @@ windows_zip() {  # build dir, arch
   # them from.
   cmake --install "$1" --prefix "$stage/$name.install" --strip >/dev/null
   mkdir -p "$stage/$name"
-  for program in ndxbuild dirserv wpdump; do
+  for program in ndxbuild dirserv wpdump wp-reindex; do
     exe=$stage/$name.install/bin/$program.exe
     if [ ! -f "$exe" ]; then
       say "dist: $1 installs no bin/$program.exe; is it a Windows build?" >&2
@@ -135,10 +135,11 @@ windows_zip() {  # build dir, arch
     cp "$exe" "$stage/$name/$program.exe"
   done
   rm -rf "$stage/$name.install"
-  to_crlf "$source_dir/README.md" "$stage/$name/README.TXT"
-  sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/INSTALL.TXT" >"$stage/INSTALL.tmp"
-  to_crlf "$stage/INSTALL.tmp" "$stage/$name/INSTALL.TXT"
-  rm -f "$stage/INSTALL.tmp"
+  for text in README.TXT INSTALL.TXT; do
+    sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/$text" >"$stage/text.tmp"
+    to_crlf "$stage/text.tmp" "$stage/$name/$text"
+  done
+  rm -f "$stage/text.tmp"
   archive "$out/$name.zip" "$name" cf --format=zip
 }
 

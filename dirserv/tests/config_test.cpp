@@ -87,8 +87,14 @@ TEST_F(ConfigTest, ValuesFromLines1_5And14) {
   const ConfigCase cases[] = {
       {config("Q6FBB.FRA.EU", "C:\\FBB\\SYSTEM", "C:\\FBB\\MAIL\\MAIL.IN"), "Q6FBB", "C:\\FBB\\SYSTEM\\WP\\",
        "C:\\FBB\\MAIL\\MAIL.IN"},
-      {config("Q6FBB", "C:\\FBB\\SYSTEM\\", " mail.in "), "Q6FBB", "C:\\FBB\\SYSTEM\\WP\\", " mail.in "},
-      {config("Q6FBB.", " D:\\x ", "m"), "Q6FBB", " D:\\x \\WP\\", "m"},
+      // The path lines keep their leading blanks and lose their trailing
+      // blanks and tabs; other lines are taken whole.
+      {config("Q6FBB", "C:\\FBB\\SYSTEM\\", " mail.in "), "Q6FBB", "C:\\FBB\\SYSTEM\\WP\\", " mail.in"},
+      {config("Q6FBB.", " D:\\x ", "m"), "Q6FBB", " D:\\x\\WP\\", "m"},
+      {config("Q6FBB \t", "C:\\FBB\\SYSTEM \t\t ", "C:\\FBB\\MAIL\\MAIL.IN\t "), "Q6FBB \t",
+       "C:\\FBB\\SYSTEM\\WP\\", "C:\\FBB\\MAIL\\MAIL.IN"},
+      {config("Q6FBB", "C:\\FBB\\SYSTEM\\  ", "m"), "Q6FBB", "C:\\FBB\\SYSTEM\\WP\\", "m"},
+      {config("Q6FBB", " \t ", " "), "Q6FBB", "\\WP\\", ""},
       {config(".Q6FBB", "\\", "m"), "", "\\WP\\", "m"},
       // Comments ("#" in the first column) and empty lines are skipped wherever
       // they stand; " #" is a configuration line.

@@ -329,6 +329,11 @@ int deleteCreatedFile(const std::string& hp) {
   return deleteHostFile(memory::exists(hp) ? memory::absolutePath(hp) : hp);
 }
 
+bool isFile(std::string_view dosPath) {
+  Where w = memtree::locate(hostPath(dosPath));
+  return w.err == 0 && w.node && !w.node->folder;
+}
+
 int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   seconds = 0;
   Where w = memtree::locate(hp);

@@ -311,6 +311,11 @@ int deleteCreatedFile(const std::string& hp) {
   return deleteHostFile(target);
 }
 
+bool isFile(std::string_view dosPath) {
+  struct stat st;
+  return ::stat(hostPath(dosPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   seconds = 0;
   struct stat st;

@@ -328,6 +328,11 @@ int deleteHostFile(const std::string& hp) {
 // The path itself: links in BBS folders are a POSIX matter.
 int deleteCreatedFile(const std::string& hp) { return deleteHostFile(hp); }
 
+bool isFile(std::string_view dosPath) {
+  DWORD attributes = ::GetFileAttributesW(widePath(hostPath(dosPath)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   seconds = 0;
   WIN32_FILE_ATTRIBUTE_DATA data;

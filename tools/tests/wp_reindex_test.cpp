@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tools/tests/tool_test_support.h"
+#include "formats/bbs_profile.h"
 #include "tools/wp_reindex/reindex.h"
+#include "tools/wp_reindex/wp_folder.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ TEST_F(WpReindexRun, CompleteRunsSayHowManyRecordsAndHowLongAndExitZero) {
     std::string folder;  // as the line names it
   } cases[] = {
       {"data folder as argument", {data}, missingConf, data + "/wp"},
+      {"WP folder as argument", {data + "/wp/"}, missingConf, data + "/wp"},
       {"data folder from fbb.conf", {}, conf, data + "/wp"},
   };
   for (const Case& c : cases) {
@@ -136,11 +139,36 @@ TEST_F(WpReindexRun, RunsOnlyTheNdxbuildBesideItOrInUsrBin) {
   }
 }
 
-TEST(WpReindexFolder, IsTheDataFolderAndWp) {
-  EXPECT_EQ(wp_reindex::wpFolderOf("/var/ax25/fbb"), "/var/ax25/fbb/wp");
-  EXPECT_EQ(wp_reindex::wpFolderOf("/var/ax25/fbb/"), "/var/ax25/fbb/wp");
-  EXPECT_EQ(wp_reindex::wpFolderOf("/"), "/wp");
-  EXPECT_EQ(wp_reindex::wpFolderOf("data"), "data/wp");
+TEST(WpReindexFolder, IsTheDataFolderAndItsWpFolder) {
+  struct Case {
+    const char* data;
+    const formats::BbsProfile* bbs;
+    const char* wpFolder;
+  } cases[] = {
+      {"/var/ax25/fbb", &formats::kLinuxBbs, "/var/ax25/fbb/wp"},
+      {"/var/ax25/fbb//", &formats::kLinuxBbs, "/var/ax25/fbb/wp"},
+      {"/", &formats::kLinuxBbs, "/wp"},
+      {"data", &formats::kLinuxBbs, "data/wp"},
+      // init.srv's system folder, as the server makes its WP folder.
+      {"C:\\FBB\\SYSTEM", &formats::kDosBbs, "C:\\FBB\\SYSTEM\\WP"},
+      {"C:\\FBB\\SYSTEM\\", &formats::kDosBbs, "C:\\FBB\\SYSTEM\\WP"},
+      {"C:/FBB/SYSTEM/", &formats::kDosBbs, "C:/FBB/SYSTEM\\WP"},
+      {"C:\\", &formats::kDosBbs, "C:\\WP"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wp_reindex::wpFolderOf(c.data, *c.bbs), c.wpFolder) << c.data;
+}
+
+// An argument that holds wp.sys is the WP folder itself (in any spelling of
+// the name); any other is a data folder.
+TEST(WpReindexFolder, AnArgumentHoldingWpSysIsTheWpFolder) {
+  tooltest::TempDir dir;
+  std::string data = dir / "bbs";
+  wptest::makeDirs(data + "/wp");
+  tooltest::writeFile(data + "/wp/WP.SYS", "");
+  EXPECT_EQ(wp_reindex::wpFolderOfArgument(data, formats::kLinuxBbs), data + "/wp");
+  EXPECT_EQ(wp_reindex::wpFolderOfArgument(data + "/", formats::kLinuxBbs), data + "/wp");
+  EXPECT_EQ(wp_reindex::wpFolderOfArgument(data + "/wp", formats::kLinuxBbs), data + "/wp");
+  EXPECT_EQ(wp_reindex::wpFolderOfArgument(data + "/wp//", formats::kLinuxBbs), data + "/wp");
 }
 
 TEST(WpReindexSummary, TellsEachEndOfNdxbuild) {

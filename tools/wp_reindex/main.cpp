@@ -1,24 +1,26 @@
-// wp-reindex [data folder]: rebuilds the BBS's callsign index with ndxbuild.
+// wp-reindex [data folder | WP folder]: rebuilds the BBS's callsign index with ndxbuild.
 #include <chrono>
 #include <cstring>
 #include <string>
 
-#include "dirserv/bbs_conf.h"
 #include "formats/bbs_profile.h"
 #include "host/console.h"
-#include "host/dos_error.h"
 #include "host/environment.h"
+#include "host/child.h"
 #include "host/process.h"
 #include "tools/wp_reindex/builder_run.h"
 #include "tools/wp_reindex/reindex.h"
+#include "tools/wp_reindex/wp_folder.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: wp-reindex [data folder]\n"
-    "  runs ndxbuild on <data folder>/wp, by default the data folder of the BBS's\n"
-    "  fbb.conf ($FBBCONF, else /etc/ax25/fbb/fbb.conf); exit status 0 for a\n"
-    "  complete run, 1 when the index was not rebuilt, 2 when it could not start\n";
+    "  runs ndxbuild on <data folder>/wp, or on the folder given when it holds\n"
+    "  wp.sys; by default on the WP folder the server finds (the data folder of\n"
+    "  fbb.conf: $FBBCONF, else /etc/ax25/fbb/fbb.conf; on Windows line 5 of\n"
+    "  init.srv, else of \\fbb\\init.srv, and WP); exit status 0 for a complete\n"
+    "  run, 1 when the index was not rebuilt, 2 when it could not start\n";
 
 }  // namespace
 
@@ -34,23 +36,18 @@ int main(int argc, char** argv) {
     host::exitProcess(wp_reindex::kCannotStart);
   }
 
-  std::string data;
+  const formats::BbsProfile& bbs = formats::ownBbsProfile();
+  std::string wpFolder;
   if (argc == 2) {
-    data = argv[1];
+    wpFolder = wp_reindex::wpFolderOfArgument(argv[1], bbs);
   } else {
-    // The server's own reading of fbb.conf, so that both find the same folder.
-    const formats::BbsProfile& bbs = formats::kLinuxBbs;
-    std::string confPath = formats::fbbConfPath(bbs, host::environmentValue(formats::kFbbConfVariable));
-    dirserv::BbsConf conf;
-    int error = dirserv::readBbsConf(confPath, bbs, conf);
-    if (error != 0) {
-      host::consoleErr(host::format("wp-reindex: cannot read %s: error %d (%s)\n", shown(confPath).c_str(), error,
-                                    host::dosErrorText(error)));
+    std::string failureLine;
+    wpFolder = wp_reindex::wpFolderOfBbs(bbs, host::environmentValue(formats::kFbbConfVariable), failureLine);
+    if (wpFolder.empty()) {
+      host::consoleErr(failureLine);
       host::exitProcess(wp_reindex::kCannotStart);
     }
-    data = conf.data;
   }
-  std::string wpFolder = wp_reindex::wpFolderOf(data);
 
   std::string program = wp_reindex::builderPath();
   wp_reindex::BuilderConsole console;
@@ -58,7 +55,8 @@ int main(int argc, char** argv) {
   auto started = std::chrono::steady_clock::now();
   int failed = wp_reindex::runBuilder(program, wpFolder, console, end);
   if (failed != 0) {
-    host::consoleErr(host::format("wp-reindex: cannot start %s: %s\n", program.c_str(), std::strerror(failed)));
+    host::consoleErr(host::format("wp-reindex: cannot start %s: %s\n", shown(program).c_str(),
+                                  host::startErrorText(failed).c_str()));
     host::exitProcess(wp_reindex::kCannotStart);
   }
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;

@@ -40,11 +40,6 @@ std::string shown(const std::string& text) {
   return s;
 }
 
-std::string wpFolderOf(const std::string& data) {
-  if (!data.empty() && data.back() == '/') return data + "wp";
-  return data + "/wp";
-}
-
 void takeConsole(BuilderConsole& console, std::string_view bytes) {
   for (char ch : bytes) {
     if (ch == '\r' || ch == '\n') {

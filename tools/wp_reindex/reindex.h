@@ -16,9 +16,6 @@ constexpr int kCannotStart = 2;  // wrong usage, no fbb.conf to read, or no ndxb
 // so that the summary stays one line.
 std::string shown(const std::string& text);
 
-// The WP folder of a BBS data folder, as the server finds it: <data>/wp.
-std::string wpFolderOf(const std::string& data);
-
 // ndxbuild's console, taken in as it comes. Its progress lines return with a
 // bare CR, so a CR ends a line as an LF does; only what the summary needs is kept.
 struct BuilderConsole {
