@@ -9,14 +9,14 @@
 # $SEARCH_REPEAT runs (20 unless set), taken in $SEARCH_PASSES passes (3) that
 # take turns between the programs; the best pass counts. The server's runs
 # include all it does for the message (its start, init.srv, the layout
-# choice, the one pass over wp.sys in 16,384-byte reads, the reply); each is
+# choice, the one pass over wp.sys in 256 KiB reads, the reply); each is
 # handed a fresh copy of its message. Measured:
 #   - one search (NAME);
 #   - one search of each form (NAME, QTH, ZIP, @, AREA) in one message;
 #   - 50 searches in one message, the most a message may hold (no target);
-#   - beside cat, dd reading the file in the server's 16,384-byte transfers
-#     (no target): what reading alone costs the server, as it must read.
-# Target: the message of one search of each form under 2 x the cat time.
+#   - beside cat, dd reading the file in the server's 256 KiB transfers, and
+#     in 16,384-byte ones (no target): what reading alone costs the server.
+# Target: the message of one search of each form within 1.5 x the cat time.
 #
 # Exit status: as run_bench.sh: 0 target met, 1 target missed, 2 cannot run.
 set -eu
@@ -84,7 +84,8 @@ run() {  # run NAME MESSAGE PROGRAM ARGS...: MESSAGE.msg made afresh from MESSAG
 p=0
 while [ $p -lt "$passes" ]; do
   run cat - cat "$wpdir/wp.sys"
-  run dd - dd if="$wpdir/wp.sys" of=/dev/null bs=16384 status=none
+  run dd - dd if="$wpdir/wp.sys" of=/dev/null bs=262144 status=none
+  run dd16 - dd if="$wpdir/wp.sys" of=/dev/null bs=16384 status=none
   run one one "$bin/dirserv" one.msg
   run forms forms "$bin/dirserv" forms.msg
   run fifty fifty "$bin/dirserv" fifty.msg
@@ -97,14 +98,15 @@ x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%6.2f x", a / b }'; }
 printf '\nSearches by field on 1,000,000 stations (%s bytes): best of %s runs, wall time of fork, exec and wait\n' \
   "$(wc -c <"$wpdir/wp.sys" | tr -d ' ')" "$((repeat * passes))"
 printf '  %-44s %s\n' "cat wp.sys > /dev/null" "$(ms "$best_cat")"
-printf '  %-44s %s  %s cat\n' "dd in the server's 16,384-byte reads" "$(ms "$best_dd")" "$(x "$best_dd" "$best_cat")"
+printf '  %-44s %s  %s cat\n' "dd in the server's 256 KiB reads" "$(ms "$best_dd")" "$(x "$best_dd" "$best_cat")"
+printf '  %-44s %s  %s cat\n' "dd in 16,384-byte reads" "$(ms "$best_dd16")" "$(x "$best_dd16" "$best_cat")"
 printf '  %-44s %s  %s cat\n' "1 search, NAME ($lines_one lines)" "$(ms "$best_one")" "$(x "$best_one" "$best_cat")"
 printf '  %-44s %s  %s cat\n' "5 searches, one of each form ($lines_forms lines)" "$(ms "$best_forms")" \
   "$(x "$best_forms" "$best_cat")"
 printf '  %-44s %s  %s cat\n' "50 searches ($lines_fifty lines)" "$(ms "$best_fifty")" "$(x "$best_fifty" "$best_cat")"
-if awk -v a="$best_forms" -v b="$best_cat" 'BEGIN { exit !(a <= 2 * b) }'; then
-  printf '  %-44s PASS\n' "5 searches at most 2 x cat"
+if awk -v a="$best_forms" -v b="$best_cat" 'BEGIN { exit !(a <= 1.5 * b) }'; then
+  printf '  %-44s PASS\n' "5 searches at most 1.5 x cat"
   exit 0
 fi
-printf '  %-44s FAIL\n' "5 searches at most 2 x cat"
+printf '  %-44s FAIL\n' "5 searches at most 1.5 x cat"
 exit 1

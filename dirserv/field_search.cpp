@@ -74,6 +74,20 @@ bool addressHolds(std::string_view address, std::string_view run) {
 
 }  // namespace
 
+std::string_view elementBeforeRun(std::string_view address, std::string_view run) {
+  size_t dot = address.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view before;  // the element in front of `elements`; the callsign's stands for none
+  std::string_view elements = address.substr(dot + 1);
+  for (;;) {
+    if (runStartsHere(elements, run)) return before;
+    dot = elements.find('.');
+    if (dot == std::string_view::npos) return {};
+    before = trimBlanks(elements.substr(0, dot));
+    elements.remove_prefix(dot + 1);
+  }
+}
+
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -127,6 +141,28 @@ bool fieldTextMatches(const FieldSearch& search, std::string_view fieldText) {
     case SearchField::kArea: return addressHolds(text, search.text);
   }
   return false;
+}
+
+// Whether the text of the field (up to its first NUL) holds `upper`, letters
+// folded: as containsFolded on the trimmed text, since `upper` has no blank
+// at either end, in one pass without first finding the NUL.
+bool fieldHolds(const unsigned char* field, size_t width, std::string_view upper) {
+  const size_t n = upper.size();
+  for (size_t at = 0; at + n <= width && field[at] != 0; ++at) {
+    if (formats::asciiUpper(static_cast<char>(field[at])) != upper[0]) continue;
+    size_t k = 1;
+    while (k < n && field[at + k] != 0 && formats::asciiUpper(static_cast<char>(field[at + k])) == upper[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
+bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t width) {
+  if ((search.field == SearchField::kName || search.field == SearchField::kQth) && !search.text.empty() &&
+      !isBlank(search.text.front()) && !isBlank(search.text.back())) {
+    return fieldHolds(field, width, search.text);
+  }
+  return fieldTextMatches(search, formats::fieldText(field, width));
 }
 
 bool fieldSearchMatches(const FieldSearch& search, const StationFields& station) {

@@ -65,9 +65,16 @@ inline bool stationListable(const StationFields& station) {
   return !station.callsign.empty() && !station.homeBbs.empty();
 }
 bool fieldTextMatches(const FieldSearch& search, std::string_view fieldText);
+// The same on the field's bytes, `width` of them, its text up to its first NUL.
+bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t width);
 // Where the search's field lies in a record of `layout`, and how wide it is.
 size_t searchFieldOffset(SearchField field, const formats::WpLayout& layout);
 size_t searchFieldWidth(SearchField field);
+
+// The element of `address` (trimmed) just in front of the first place the
+// AREA run `run` stands in it behind its callsign: a smaller area that holds
+// the station. Empty where the run stands right behind the callsign, or nowhere.
+std::string_view elementBeforeRun(std::string_view address, std::string_view run);
 
 // `text` without the blanks (space, tab) at its ends.
 std::string_view trimBlanks(std::string_view text);

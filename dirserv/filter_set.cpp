@@ -1,5 +1,6 @@
 #include "dirserv/filter_set.h"
 
+#include <cstring>
 #include <utility>
 
 #include "dirserv/filter_lanes.h"
@@ -91,9 +92,100 @@ size_t siftSingles(const FilterSet& set, const unsigned char* records, size_t co
   return n;
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define WP_WIDE_SIFT 1
+// siftSingles with 32-byte compares where the processor has them (AVX2): a
+// window of 32 bytes is one compare instead of two, one of 48 two instead of
+// three. Chosen at run time, so the programs still run on any x86.
+typedef unsigned char Bytes32 __attribute__((vector_size(32)));
+
+template <size_t C0, size_t C1, size_t C2, size_t Starts>
+__attribute__((target("avx2"))) size_t siftSinglesWide(const FilterSet& set, const unsigned char* records,
+                                                       size_t count, size_t size, uint32_t* out, uint64_t* passed) {
+  struct Look {
+    size_t offset = 0;
+    Bytes32 first, second;
+    uint64_t bit = 0;
+  } look[3];
+  for (size_t i = 0; i < 3 && i < set.windows.size(); ++i) {
+    const FilterSet::Window& w = set.windows[i];
+    look[i].offset = w.offset;
+    look[i].first = Bytes32{} + w.texts[0].first;
+    look[i].second = Bytes32{} + w.texts[0].second;
+    look[i].bit = slotBit(w.texts[0].slot);
+  }
+  struct {
+    size_t offset = 0;
+    uint64_t mask = 0, value = 0, bit = 0;
+  } start[2];
+  for (size_t i = 0; i < Starts; ++i) {
+    const FilterSet::Start& s = set.starts[i];
+    start[i] = {s.filter.offset, s.filter.startMask, s.filter.startValue, slotBit(s.slot)};
+  }
+  typedef char Chars32 __attribute__((vector_size(32)));
+  typedef char Chars16 __attribute__((vector_size(16)));
+  size_t n = 0;
+  for (size_t r = 0; r < count; ++r, records += size) {
+    uint64_t bits = 0;
+    const size_t chunks[3] = {C0, C1, C2};
+    for (size_t w = 0; w < 3; ++w) {
+      if (chunks[w] == 0) continue;
+      const unsigned char* field = records + look[w].offset;
+      int any = 0;
+      size_t c = 0;
+      if (chunks[w] >= 2) {
+        Bytes32 a, b;
+        std::memcpy(&a, field, 32);
+        std::memcpy(&b, field + 1, 32);
+        a |= 0x20;
+        b |= 0x20;
+        Bytes32 m = (Bytes32)(a == look[w].first) & (Bytes32)(b == look[w].second);
+        any |= __builtin_ia32_pmovmskb256((Chars32)m);
+        c = 2;
+      }
+      if (chunks[w] - c == 1) {
+        lanes::Bytes16 a, b;
+        std::memcpy(&a, field + 16 * c, 16);
+        std::memcpy(&b, field + 16 * c + 1, 16);
+        a |= 0x20;
+        b |= 0x20;
+        lanes::Bytes16 f, g;
+        std::memcpy(&f, &look[w].first, 16);
+        std::memcpy(&g, &look[w].second, 16);
+        lanes::Bytes16 m = (lanes::Bytes16)(a == f) & (lanes::Bytes16)(b == g);
+        any |= __builtin_ia32_pmovmskb128((Chars16)m);
+      }
+      bits |= any != 0 ? look[w].bit : 0;
+    }
+    for (size_t i = 0; i < Starts; ++i) {
+      uint64_t value;
+      std::memcpy(&value, records + start[i].offset, sizeof value);
+      const unsigned char first = records[start[i].offset];
+      bool blank = static_cast<unsigned char>(first - 1) < 0x20;
+      bits |= (blank | (((value | 0x2020202020202020ull) & start[i].mask) == start[i].value)) ? start[i].bit : 0;
+    }
+    out[n] = static_cast<uint32_t>(r);
+    passed[n] = bits;
+    n += bits != 0 ? size_t{1} : size_t{0};
+  }
+  return n;
+}
+#endif
+
 template <size_t C0, size_t C1, size_t C2>
 size_t siftSingles(const FilterSet& set, const unsigned char* records, size_t count, size_t size, uint32_t* out,
-                   uint64_t* passed) {
+                   uint64_t* passed, bool wide) {
+#if WP_WIDE_SIFT
+  if (wide) {
+    switch (set.starts.size()) {
+      case 0: return siftSinglesWide<C0, C1, C2, 0>(set, records, count, size, out, passed);
+      case 1: return siftSinglesWide<C0, C1, C2, 1>(set, records, count, size, out, passed);
+      default: return siftSinglesWide<C0, C1, C2, 2>(set, records, count, size, out, passed);
+    }
+  }
+#else
+  (void)wide;
+#endif
   switch (set.starts.size()) {
     case 0: return siftSingles<C0, C1, C2, 0>(set, records, count, size, out, passed);
     case 1: return siftSingles<C0, C1, C2, 1>(set, records, count, size, out, passed);
@@ -176,8 +268,17 @@ FilterSet makeFilterSet(const std::vector<SearchFilter>& filters) {
   return set;
 }
 
+bool wideSiftAvailable() {
+#if WP_WIDE_SIFT
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+#else
+  return false;
+#endif
+}
+
 size_t sift(const FilterSet& set, const unsigned char* records, size_t count, size_t size, uint32_t* out,
-            uint64_t* passed) {
+            uint64_t* passed, bool wide) {
   if (set.all) {
     for (size_t r = 0; r < count; ++r) {
       out[r] = static_cast<uint32_t>(r);
@@ -195,14 +296,14 @@ size_t sift(const FilterSet& set, const unsigned char* records, size_t count, si
   }
   if (singles) {
     switch (shape) {
-      case 0: return siftSingles<0, 0, 0>(set, records, count, size, out, passed);
-      case 1: return siftSingles<1, 0, 0>(set, records, count, size, out, passed);
-      case 2: return siftSingles<2, 0, 0>(set, records, count, size, out, passed);
-      case 3: return siftSingles<3, 0, 0>(set, records, count, size, out, passed);
-      case 12: return siftSingles<1, 2, 0>(set, records, count, size, out, passed);
-      case 13: return siftSingles<1, 3, 0>(set, records, count, size, out, passed);
-      case 23: return siftSingles<2, 3, 0>(set, records, count, size, out, passed);
-      case 123: return siftSingles<1, 2, 3>(set, records, count, size, out, passed);
+      case 0: return siftSingles<0, 0, 0>(set, records, count, size, out, passed, wide);
+      case 1: return siftSingles<1, 0, 0>(set, records, count, size, out, passed, wide);
+      case 2: return siftSingles<2, 0, 0>(set, records, count, size, out, passed, wide);
+      case 3: return siftSingles<3, 0, 0>(set, records, count, size, out, passed, wide);
+      case 12: return siftSingles<1, 2, 0>(set, records, count, size, out, passed, wide);
+      case 13: return siftSingles<1, 3, 0>(set, records, count, size, out, passed, wide);
+      case 23: return siftSingles<2, 3, 0>(set, records, count, size, out, passed, wide);
+      case 123: return siftSingles<1, 2, 3>(set, records, count, size, out, passed, wide);
       default: break;
     }
   }

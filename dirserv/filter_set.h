@@ -46,7 +46,10 @@ FilterSet makeFilterSet(const std::vector<SearchFilter>& filters);
 // how many. A set with a kAll filter passes every record with every bit.
 // REQUIRES: `out` and `passed` have room for `count` numbers; the records
 // are of the filters' layout
+// With `wide`, the common sets take 32-byte compares (AVX2), which give the
+// same answers in fewer steps; only where wideSiftAvailable().
 size_t sift(const FilterSet& set, const unsigned char* records, size_t count, size_t recordSize, uint32_t* out,
-            uint64_t* passed);
+            uint64_t* passed, bool wide);
+bool wideSiftAvailable();
 
 }  // namespace dirserv

@@ -31,13 +31,29 @@ QueryBody readQueryBody(host::TextFile& message, Failure& failure) {
     if ((failure = failureOf(host::readLine(message, line), name)).failed()) return body;
     if (isRouteLine(line)) body.routeLine = line;
     if (line == "/EX" || line.empty()) continue;
+    if (std::optional<ReplyAddress> to = parseDeLine(line)) {
+      body.replyTo = std::move(to);
+      continue;
+    }
+    const std::string asRead = line;
     size_t mark = line.find(" ?");
     if (mark != std::string::npos) line.erase(mark, 2);
     // A search by field may be longer than a callsign key; it counts among the 50.
-    if (line.size() > kMaxQueryKeyLength && !parseFieldSearch(line)) continue;
+    const bool search = parseFieldSearch(line).has_value();
+    if (line.size() > kMaxQueryKeyLength && !search) {
+      for (std::string& key : hamReadings(asRead)) {
+        if (body.keys.size() < kMaxQueryKeys) body.keys.push_back({QueryKind::kHamKey, std::move(key), {}});
+      }
+      continue;
+    }
     if (body.keys.size() == kMaxQueryKeys) continue;
     formats::upperCaseAscii(line);
-    body.keys.push_back(line);
+    QueryKey key{search ? QueryKind::kFieldSearch : QueryKind::kKey, line, {}};
+    if (!search) {
+      key.readings = hamReadings(asRead);
+      if (key.readings == std::vector<std::string>{key.text}) key.readings.clear();
+    }
+    body.keys.push_back(std::move(key));
   }
   failure = failureOf(host::closeText(message), name);
   return body;

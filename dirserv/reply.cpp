@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dirserv/field_search.h"
+#include "dirserv/ham_forms.h"
 #include "dirserv/import_file.h"
 #include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
@@ -51,14 +52,15 @@ Failure addListingLine(WpFiles& wp, const formats::IndexEntry& entry, const std:
 // The answer lines of every search by field among `keys`, at its key's place
 // (none for a callsign key), all from one pass over wp.sys. A message without
 // searches touches no file here.
-std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const std::vector<std::string>& keys,
+std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const std::vector<QueryKey>& keys,
                                                                          const Config& config, WpFiles& wp,
                                                                          Failure& failure) {
   std::vector<std::optional<std::vector<std::string>>> answers(keys.size());
   std::vector<FieldSearch> searches;
   std::vector<size_t> places;
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (std::optional<FieldSearch> search = parseFieldSearch(keys[i])) {
+    if (keys[i].kind != QueryKind::kFieldSearch) continue;
+    if (std::optional<FieldSearch> search = parseFieldSearch(keys[i].text)) {
       searches.push_back(*search);
       places.push_back(i);
     }
@@ -87,15 +89,39 @@ std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const s
   return answers;
 }
 
+// A key the plain rule reads, with what the hams' forms read from its line
+// in its place only where the key finds nothing and they find something: an
+// answer the key gets stays as it is.
+Failure answerPlainKey(const QueryKey& key, WpFiles& wp, std::string& reply) {
+  bool found = false;
+  std::string own;
+  if (Failure f = answerKey(key.text, wp, own, &found); f.failed()) return f;
+  if (!found && !key.readings.empty()) {
+    bool any = false;
+    std::string read;
+    for (const std::string& reading : key.readings) {
+      bool foundOne = false;
+      if (Failure f = answerKey(reading, wp, read, &foundOne); f.failed()) return f;
+      any = any || foundOne;
+    }
+    if (any) own = std::move(read);
+  }
+  reply += own;
+  return Failure{};
+}
+
 }  // namespace
 
-Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply) {
+Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool* wasFound) {
+  bool unused = false;
+  bool& keyFound = wasFound != nullptr ? *wasFound : unused;
   IndexFile index;
   if (key.find_first_of("*<>") == std::string::npos) {
     if (Failure f = openIndex(index, wp.index); f.failed()) return f;
     std::optional<formats::IndexEntry> found = exactSearch(index, key);
     if (index.failure.failed()) return index.failure;
     if (Failure f = closeIndex(index); f.failed()) return f;
+    keyFound = found.has_value();
     if (found) return addListingLine(wp, *found, key, reply);
     // Compatibility: the not-found texts, which the users' programs look for.
     addReplyLine(reply, "*** " + key + " not found.");
@@ -113,6 +139,7 @@ Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply) {
     }
   }
   if (Failure f = closeIndex(index); f.failed()) return f;
+  keyFound = window.has_value();
   if (!window) addReplyLine(reply, "*** " + range.key + "* not found.");
   return Failure{};
 }
@@ -121,8 +148,10 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
   Failure failure;
   const QueryBody body = readQueryBody(message, failure);
   if (failure.failed()) return failure;
-  const std::string senderCallsign = senderCallsignOf(headerLine);
-  const std::string senderBbs = senderBbsOf(body.routeLine, config.bbsCallsign);
+  // A "DE" line of the body names whom the reply is for, and where.
+  const std::string senderCallsign = body.replyTo ? body.replyTo->callsign : senderCallsignOf(headerLine);
+  const std::string senderBbs = body.replyTo && body.replyTo->bbs ? *body.replyTo->bbs
+                                                                  : senderBbsOf(body.routeLine, config.bbsCallsign);
 
   // The whole reply is made before the import file is touched: a search that
   // fails leaves no reply begun.
@@ -133,9 +162,15 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
   addReplyLine(reply, "SP " + senderCallsign + " @ " + senderBbs + " < " + config.bbsCallsign);
   addReplyLine(reply, "WP Reply");
   addReplyLine(reply, kIdentification);
+  const size_t answersAt = reply.size();
   for (size_t i = 0; i < body.keys.size(); ++i) {
-    if (!parseFieldSearch(body.keys[i])) {
-      if (Failure f = answerKey(body.keys[i], wp, reply); f.failed()) return f;
+    const QueryKey& key = body.keys[i];
+    if (key.kind == QueryKind::kKey) {
+      if (Failure f = answerPlainKey(key, wp, reply); f.failed()) return f;
+      continue;
+    }
+    if (key.kind == QueryKind::kHamKey) {
+      if (Failure f = answerKey(key.text, wp, reply); f.failed()) return f;
       continue;
     }
     // All the searches at the first of them, from one pass: a file that fails
@@ -145,6 +180,10 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
       if (failure.failed()) return failure;
     }
     for (const std::string& line : *searched[i]) addReplyLine(reply, line);
+  }
+  // A reply with nothing in it would cross the air for nothing: it says how to ask.
+  if (reply.size() == answersAt) {
+    for (const std::string& line : helpLines()) addReplyLine(reply, line);
   }
   addReplyLine(reply, "[ From WP @ " + config.bbsCallsign + " ]");
   addReplyLine(reply, "");

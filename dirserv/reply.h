@@ -20,7 +20,8 @@ namespace dirserv {
 
 // Answers `key` into `reply`: a plain callsign by exact search, a key with
 // "*", "<" or ">" by a prefix, before or after listing. Adds the listing
-// lines, or the not-found line.
-Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply);
+// lines, or the not-found line; `wasFound`, when given, tells which (a before
+// or after listing always finds).
+Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool* wasFound = nullptr);
 
 }  // namespace dirserv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dirserv/listing_line.h"
+#include "formats/ascii.h"
 
 namespace dirserv {
 namespace {
@@ -13,15 +14,42 @@ const char* narrowingHint(SearchField field) {
     case SearchField::kQth: return "give more of the QTH to narrow the search.";
     case SearchField::kZip: return "give more of the zip to narrow the search.";
     case SearchField::kHome: return "ask by callsign prefix (as F6*) to narrow the search.";
-    case SearchField::kArea: return "give a smaller area (as #NCA) to narrow the search.";
+    case SearchField::kArea: return "";  // areaHint
   }
   return "";
 }
 
-std::string moreLine(const FieldSearch& search, int64_t more, bool replyFull) {
+// For AREA, a smaller area than the one asked that the first stations found
+// lie in ("AREA USA": CA), never an element of the run asked; else the
+// callsign prefix, as for a home BBS.
+std::string areaHint(const FieldSearch& search, const SearchHits& hits, const formats::WpLayout& layout) {
+  for (const SearchHit& hit : hits.first) {
+    std::string_view element = elementBeforeRun(formats::wpHomeBbs(layout, hit.record), search.text);
+    if (element.empty()) continue;
+    std::string smaller = formats::upperCasedAscii(element);
+    bool asked = false;
+    std::string_view run = search.text;
+    while (!asked && !run.empty()) {
+      size_t dot = run.find('.');
+      asked = trimBlanks(run.substr(0, dot)) == smaller;
+      run = dot == std::string_view::npos ? std::string_view() : run.substr(dot + 1);
+    }
+    if (!asked) return "give a smaller area (as " + smaller + ") to narrow the search.";
+  }
+  return narrowingHint(SearchField::kHome);
+}
+
+std::string moreLine(const FieldSearch& search, const SearchHits& hits, const formats::WpLayout& layout,
+                     int64_t more, bool replyFull) {
   std::string line = "*** " + search.form + ": " + std::to_string(more) +
                      (more == 1 ? " more station not listed; " : " more stations not listed; ");
-  line += replyFull ? "the reply is full, ask again in another message." : narrowingHint(search.field);
+  if (replyFull) {
+    line += "the reply is full, ask again in another message.";
+  } else if (search.field == SearchField::kArea) {
+    line += areaHint(search, hits, layout);
+  } else {
+    line += narrowingHint(search.field);
+  }
   return line;
 }
 
@@ -51,7 +79,7 @@ std::vector<std::vector<std::string>> searchAnswerLines(const std::vector<FieldS
     }
     room -= shown;
     if (static_cast<size_t>(hits[i].count) > shown) {
-      lines.push_back(moreLine(search, hits[i].count - static_cast<int64_t>(shown), allowed < own));
+      lines.push_back(moreLine(search, hits[i], layout, hits[i].count - static_cast<int64_t>(shown), allowed < own));
     }
   }
   return answers;

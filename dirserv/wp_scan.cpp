@@ -30,6 +30,7 @@ struct Scan {
   std::vector<uint64_t> passed;      // the slots of `any` each candidate passed
   std::vector<uint64_t> lastKept;    // of each search once it keeps `keep`: the key of the last
   std::vector<uint32_t> bySlotBit[64];  // the searches of each slot bit of `any`, in order
+  bool wide = wideSiftAvailable();
 };
 
 // A callsign of 7 bytes as a number that orders as the bytes do, the bytes
@@ -79,8 +80,7 @@ void take(Scan& scan, size_t i, const unsigned char* record, int64_t number) {
 void trySearch(Scan& scan, size_t i, const unsigned char* record, int64_t number) {
   // A bit that stands for more than one slot tells only that one passed.
   if ((scan.any.all || scan.any.slots[i] >= 63) && !lanes::filterPasses(scan.filters[i], record)) return;
-  std::string_view text = formats::fieldText(record + scan.offsets[i], scan.widths[i]);
-  if (fieldTextMatches(scan.searches[i], text)) take(scan, i, record, number);
+  if (fieldMatches(scan.searches[i], record + scan.offsets[i], scan.widths[i])) take(scan, i, record, number);
 }
 
 // Tries the `count` whole records at `records`, numbered from `first`,
@@ -90,7 +90,7 @@ void trySearch(Scan& scan, size_t i, const unsigned char* record, int64_t number
 void tryRecords(Scan& scan, const unsigned char* records, size_t count, int64_t first) {
   const formats::WpLayout& layout = scan.layout;
   const size_t size = layout.recordSize;
-  const size_t n = sift(scan.any, records, count, size, scan.candidates.data(), scan.passed.data());
+  const size_t n = sift(scan.any, records, count, size, scan.candidates.data(), scan.passed.data(), scan.wide);
   for (size_t k = 0; k < n; ++k) {
     const unsigned char* record = records + size_t{scan.candidates[k]} * size;
     const int64_t number = first + scan.candidates[k];
@@ -115,9 +115,10 @@ bool listedBefore(const SearchHit& a, const SearchHit& b) {
 }
 
 int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
-                 const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits) {
+                 const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
+                 size_t transferSize) {
   hits.assign(searches.size(), SearchHits{});
-  const size_t most = kScanTransferSize / layout.recordSize + 2;  // records in one transfer, and the one cut
+  const size_t most = transferSize / layout.recordSize + 2;  // records in one transfer, and the one cut
   Scan scan{layout, searches, {}, {}, {}, {}, keep, hits, std::vector<uint32_t>(most), std::vector<uint64_t>(most),
             std::vector<uint64_t>(searches.size()), {}};
   for (const FieldSearch& s : searches) {
@@ -138,7 +139,7 @@ int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
   // Each transfer lands on a page boundary of the buffer and starts at a
   // multiple of its size in the file, so the system copies whole pages that
   // line up; the record a transfer cuts is carried to just before the next.
-  std::vector<unsigned char> storage(kCarryRoom + kScanTransferSize + kPageSize);
+  std::vector<unsigned char> storage(kCarryRoom + transferSize + kPageSize);
   unsigned char* transfer = storage.data() + kCarryRoom;
   transfer += (kPageSize - reinterpret_cast<uintptr_t>(transfer) % kPageSize) % kPageSize;
   const size_t size = layout.recordSize;
@@ -146,7 +147,7 @@ int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
   int64_t number = 0;
   for (;;) {
     size_t got = 0;
-    if ((err = host::readNext(file, transfer, kScanTransferSize, got)) != host::kOk) break;
+    if ((err = host::readNext(file, transfer, transferSize, got)) != host::kOk) break;
     if (got == 0) break;
     unsigned char* records = transfer - held;
     const size_t total = held + got;

@@ -1,7 +1,7 @@
 #pragma once
 // One reading of wp.sys for all the searches by field of a message: the file
-// read from start to end through the host's file layer in 16,384-byte
-// transfers, each whole record of the layout tried against every search. The
+// read from start to end through the host's file layer in transfers of
+// kScanTransferSize, each whole record of the layout tried against every search. The
 // index is not needed. For each search it keeps how many records matched and
 // the first of them in callsign order, with their bytes, so that no record
 // is read twice.
@@ -16,7 +16,11 @@
 
 namespace dirserv {
 
-constexpr size_t kScanTransferSize = 16384;
+// 256 KiB: large enough that the system's part of each read is small beside
+// copying the bytes, small enough that the transfer is still in the
+// processor's cache when its records are tried. (The index builder's reader
+// keeps its own 16,384 bytes.)
+constexpr size_t kScanTransferSize = 256 * 1024;
 
 struct SearchHit {
   unsigned char callsign[formats::kWpCallsignWidth];  // its text, zeros behind it
@@ -37,8 +41,10 @@ bool listedBefore(const SearchHit& a, const SearchHit& b);
 // Reads the wp.sys at `dosPath` once, as records of `layout`, and fills `hits`
 // (one for each search, in their order), keeping the first `keep` matches of
 // each. Returns 0, or the DOS error of the open, read or close that failed; a
-// partial last record is no record, as for the index builder.
+// partial last record is no record, as for the index builder. Any transfer
+// size gives the same hits (tests use small ones, to cut records).
 int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
-                 const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits);
+                 const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
+                 size_t transferSize = kScanTransferSize);
 
 }  // namespace dirserv

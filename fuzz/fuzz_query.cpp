@@ -5,9 +5,12 @@
 // the server's own notes. Under a fault the run ends as checkFaulted says.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "dirserv/ham_forms.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -23,15 +26,24 @@ bool isNoticeLine(const std::string& line) {
   if (line.rfind("*** ", 0) != 0) return false;
   if (line.size() == 255) return true;
   if (endsWith(line, " not found.") || endsWith(line, ": no station.")) return true;
+  for (const std::string& help : dirserv::helpLines()) {
+    if (line == help) return true;
+  }
   static const char* const hints[] = {
       "the reply is full, ask again in another message.",
       "give more of the name to narrow the search.",
       "give more of the QTH to narrow the search.",
       "give more of the zip to narrow the search.",
       "ask by callsign prefix (as F6*) to narrow the search.",
-      "give a smaller area (as #NCA) to narrow the search.",
   };
-  for (const char* hint : hints) {
+  // AREA's hint names a smaller area of the stations found.
+  std::string areaHint;
+  const std::string areaEnd = ") to narrow the search.";
+  size_t as = line.rfind("give a smaller area (as ");
+  if (as != std::string::npos && endsWith(line, areaEnd)) areaHint = line.substr(as);
+  std::vector<std::string> all(std::begin(hints), std::end(hints));
+  if (!areaHint.empty()) all.push_back(areaHint);
+  for (const std::string& hint : all) {
     for (const char* more : {" more station not listed; ", " more stations not listed; "}) {
       const std::string tail = std::string(more) + hint;
       if (!endsWith(line, tail)) continue;

@@ -64,8 +64,9 @@ fi
 # The import file: the earlier message, the reply where its end mark stood,
 # the reply's closing lines last; one reply only.
 earlier='SP QX0SYS @ QX0BBS < QX1ABD\r\nClub meeting\r\nThe club meets on Friday at eight.\r\n73 de Marie\r\n/EX\r\n'
-begins_with "$mailin" "${earlier}SP QX2DEF @ QX1BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7" ||
-  fail "mail.in does not hold the earlier message followed by the reply's first lines"
+# The DE line addresses the reply, with the whole hierarchical address.
+begins_with "$mailin" "${earlier}SP QX2DEF @ QX0BBS.#NCA.CA.USA.NOAM < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7" ||
+  fail "mail.in does not hold the earlier message followed by the reply's first lines, addressed as its DE line says"
 ends_with "$mailin" '\r\n*** QX9ZZ not found.\r\n[ From WP @ QX0BBS ]\r\n\r\n/EX\r\n' ||
   fail "mail.in does not end with the miss and the reply's closing lines, each ending in CR LF"
 # shellcheck disable=SC2094 # both only read
@@ -74,6 +75,9 @@ replies=$(grep -c 'WP Reply' "$mailin")
 [ "$replies" -eq 1 ] || fail "mail.in holds $replies replies after two runs, not 1"
 grep -q 'On 250921 QX1ABC @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield' "$mailin" ||
   fail "the exact query for QX1ABC got no listing line"
+# The old guides' form: the station's line, just before the miss.
+ends_with "$mailin" '\r\nOn 251224 QX2DEF @ QX0BBS.#NCA.CA.USA.NOAM zip 94301 Ana Riverton Heights\r\n*** QX9ZZ not found.\r\n[ From WP @ QX0BBS ]\r\n\r\n/EX\r\n' ||
+  fail "QX2DEF QTH? was not answered with QX2DEF's listing line"
 # The searches by field: the NAME search cut at dirserv.ini's 5 lines.
 grep -q '^\*\*\* NAME MARIE: 4 more stations not listed; give more of the name to narrow the search\.'"$(printf '\r')"'$' \
   "$mailin" || fail "the NAME search does not end with its \"more\" line"

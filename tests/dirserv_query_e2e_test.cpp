@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "dirserv/ham_forms.h"
 #include "formats/bbs_profile.h"
 #include "tests/test_support.h"
 #include "tests/wp_bytes.h"
@@ -258,10 +259,33 @@ TEST_F(QueryE2eTest, ReplyBytes) {
                          kQ1ab + kQ1ab + kQ0abc + kTail);
 }
 
-TEST_F(QueryE2eTest, EmptyBodyGivesTheSixLines) {
-  writeMessage("");
+// What a reply says instead of no answer line at all.
+std::string helpText() {
+  std::string text;
+  for (const std::string& line : dirserv::helpLines()) text += line + "\r\n";
+  return text;
+}
+
+TEST_F(QueryE2eTest, BodiesWithoutAnswerLinesGetTheHelpText) {
+  ASSERT_LE(dirserv::helpLines().size(), 6u);
+  const char* bodies[] = {
+      "",
+      "Good morning from Lyon\r\nThanks in advance and 73\r\n",  // greetings only
+      "/EX\r\n",
+      "R:950615/0100Z @:Q9BBS.MA\r\nQ1ABCDEFG\r\n",  // a route line and a line no rule reads
+      "Q0ABC<\r\n",  // a before listing from the first entry: nothing in it
+  };
+  for (const char* body : bodies) {
+    writeMessage(body);
+    runQuietly();
+    const std::string head = std::string(body).rfind("R:", 0) == 0 ? kHead : kHeadNoRoute;
+    EXPECT_EQ(reply(), head + helpText() + kTail) << '"' << body << '"';
+    wptest::writeFile(importPath_, "");
+  }
+  // One line answered, even "not found": no help text.
+  writeMessage("Hello\r\nQ9ZZ\r\n");
   runQuietly();
-  EXPECT_EQ(reply(), kHeadNoRoute + kTail);
+  EXPECT_EQ(reply(), kHeadNoRoute + "*** HELLO not found.\r\n" + "*** Q9ZZ not found.\r\n" + kTail);
 }
 
 TEST_F(QueryE2eTest, NothingTakenFromInputCanEndALine) {
@@ -686,6 +710,151 @@ TEST_F(QueryE2eTest, TheFirstLineIsCutToItsFirst255Characters) {
   const std::string first = ("SP " + sender + " @ QX0BBS < QX0BBS").substr(0, 255);
   ASSERT_EQ(first.size(), 255u);
   EXPECT_EQ(reply(), first + "\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n" + kQx1abc + kQTail);
+}
+
+// ---- The forms hams write from the old guides --------------------------
+
+// Stations for the hams' forms: the Q calls and a short one.
+const std::vector<Station> kHamStations = {
+    {"K1AB", "QX1BBS", "Kay", "01001", "Amherst"},
+    {"QX0BBS", "QX0BBS.#NCA.CA.USA.NOAM", "Sam", "94100", "Springfield"},
+    {"QX1ABC", "QX1BBS.#NCA.CA.USA.NOAM", "Jean", "94000", "Springfield"},
+    {"QX1ABD", "QX1BBS.#NCA.CA.USA.NOAM", "Marie", "94011", "Lakeside"},
+    {"QX1ACE", "QX0BBS.#NCA.CA.USA.NOAM", "Tom", "", ""},
+    {"QX2DEF", "QX0BBS", "Ana", "94301", "Riverton"},
+    {"QX3GHI", "QX1BBS", "Paul", "94512", "Hillcrest"},
+};
+
+struct FormCase {
+  const char* line;
+  std::vector<std::string> plain;  // the lines it is answered as
+};
+
+TEST_F(QueryE2eTest, HamFormsAreAnsweredAsThePlainKeys) {
+  useQCalls();
+  useStations(kHamStations);
+  auto ask = [&](const std::string& body) {
+    writeMessage(body);
+    runQuietly();
+    std::string answer = reply();
+    wptest::writeFile(importPath_, "");
+    return answer;
+  };
+  const FormCase cases[] = {
+      {"QX1ABC QTH?", {"QX1ABC"}},
+      {"qx1abc qth ?", {"QX1ABC"}},
+      {"QX1ABC\tQTH?", {"QX1ABC"}},
+      {"QX1ABC \t QTH \t?", {"QX1ABC"}},
+      {"QX1ABC-5", {"QX1ABC"}},
+      {"QX1ABC-0", {"QX1ABC"}},
+      {"QX1ABC-15 QTH?", {"QX1ABC"}},
+      {"QX1ABC-5 ?", {"QX1ABC"}},
+      {"K1AB-5", {"K1AB"}},    // a key of 6 the plain rule takes, not found as it stands
+      {"K1AB-5 QTH ?", {"K1AB"}},
+      {"QX1ACE   ", {"QX1ACE"}},
+      {"QX1ACE\t", {"QX1ACE"}},
+      {"QX1ACE ?  ", {"QX1ACE"}},
+      {"QX1ABC QX2DEF QX3GHI", {"QX1ABC", "QX2DEF", "QX3GHI"}},
+      {"qx1abc\tqx2def-7  qx9zz", {"QX1ABC", "QX2DEF", "QX9ZZ"}},
+      {"QX1* ", {"QX1*"}},
+      {"QX1ABC-5>", {"QX1ABC>"}},
+      {"QX1ABC-5<", {"QX1ABC<"}},
+      {"QX1ABC-9*", {"QX1ABC*"}},
+      {"QX9ZZ QTH?", {"QX9ZZ"}},  // a station not there: the plain not-found line
+      // None of the forms: answered as the plain rule answers them.
+      {"QX1ABC-16", {}},  // no SSID: a line of 9 characters, passed over
+      {"QX1ABC-05", {}},
+      {"QX1ABC QTH", {}},
+      {"QX1ABC QX2DEF XYZ", {}},  // a word that is no callsign
+      {" QX1ABC QX2DEF", {}},
+  };
+  for (const FormCase& c : cases) {
+    std::string plain;
+    for (const std::string& key : c.plain) plain += key + "\r\n";
+    EXPECT_EQ(ask(std::string(c.line) + "\r\n"), ask(plain)) << '"' << c.line << '"';
+  }
+  // The lines the plain rule answers keep their bytes, also where the forms
+  // would read them otherwise but find nothing.
+  const std::string kx1abc = "On 950615 QX1ABC @ QX1BBS.#NCA.CA.USA.NOAM zip 94000 Jean Springfield\r\n";
+  const std::string kx1abd = "On 950615 QX1ABD @ QX1BBS.#NCA.CA.USA.NOAM zip 94011 Marie Lakeside\r\n";
+  const std::string kx1ace = "On 950615 QX1ACE @ QX0BBS.#NCA.CA.USA.NOAM zip ? Tom ?\r\n";
+  const struct {
+    const char* line;
+    std::string answer;
+  } kept[] = {
+      {"QX1ABC", kx1abc},
+      {"qx1abc ?", kx1abc},
+      {"QX1*", kx1abc + kx1abd + kx1ace},
+      {"NAME jean", kx1abc},
+      {"K9ZZ-5", "*** K9ZZ-5 not found.\r\n"},
+      {"QX9ZZ ", "*** QX9ZZ  not found.\r\n"},
+      {"K1AB-16", "*** K1AB-16 not found.\r\n"},
+      {" ?", "***  not found.\r\n"},
+      {"   ", "***     not found.\r\n"},
+  };
+  for (const auto& c : kept) {
+    EXPECT_EQ(ask(std::string(c.line) + "\r\n"), kQHead + c.answer + kQTail) << '"' << c.line << '"';
+  }
+}
+
+TEST_F(QueryE2eTest, HamFormsCountAmongTheFiftyKeys) {
+  useQCalls();
+  useStations(kHamStations);
+  std::string body;
+  for (int i = 0; i < 49; ++i) body += "QX9ZZ\r\n";
+  body += "QX1ABC QX2DEF QX3GHI\r\n";  // only the first of the three is the 50th key
+  writeMessage(body);
+  runQuietly();
+  std::string expected = kQHead;
+  for (int i = 0; i < 49; ++i) expected += "*** QX9ZZ not found.\r\n";
+  EXPECT_EQ(reply(), expected + kQx1abc + kQTail);
+}
+
+struct DeCase {
+  const char* body;
+  const char* firstLine;
+};
+
+TEST_F(QueryE2eTest, ADeLineAddressesTheReply) {
+  useQCalls();
+  useStations(kHamStations);
+  const DeCase cases[] = {
+      {"QX1ABC\r\nDE QX1ACE @ QX1BBS.#NCA.CA.USA.NOAM\r\n", "SP QX1ACE @ QX1BBS.#NCA.CA.USA.NOAM < QX0BBS"},
+      {"QX1ABC\r\nde qx1ace @ qx1bbs\r\n", "SP QX1ACE @ QX1BBS < QX0BBS"},
+      {"QX1ABC\r\nDE QX1ACE-5@QX1BBS.#NCA  \r\n", "SP QX1ACE @ QX1BBS.#NCA < QX0BBS"},
+      {"QX1ABC\r\nDE QX1ACE\r\n", "SP QX1ACE @ QX0BBS < QX0BBS"},
+      // the callsign alone keeps the route line's BBS
+      {"R:261201/1432Z @:QX5BBS.#NCA.CA\r\nQX1ABC\r\nDE QX1ACE\r\n", "SP QX1ACE @ QX5BBS < QX0BBS"},
+      // the address given wins over the route lines, before it and after it
+      {"R:261201/1432Z @:QX5BBS.#NCA.CA\r\nDE QX1ACE @ QX1BBS.CA\r\nR:261201/1433Z @:QX6BBS.CA\r\nQX1ABC\r\n",
+       "SP QX1ACE @ QX1BBS.CA < QX0BBS"},
+      // the last one wins, whole
+      {"DE QX1ACE @ QX1BBS\r\nQX1ABC\r\nDE QX2DEF @ QX0BBS.#NCA\r\n", "SP QX2DEF @ QX0BBS.#NCA < QX0BBS"},
+      {"DE QX1ACE @ QX1BBS\r\nQX1ABC\r\nDE QX2DEF\r\n", "SP QX2DEF @ QX0BBS < QX0BBS"},
+      // not well formed: they change nothing (and a bad one after a good one leaves it)
+      {"QX1ABC\r\nDE QX1ACE @\r\n", "SP QX1XYZ @ QX0BBS < QX0BBS"},
+      {"QX1ABC\r\nDE QX1ACE @ QX1BBS..CA\r\n", "SP QX1XYZ @ QX0BBS < QX0BBS"},
+      {"QX1ABC\r\nDE QX1ACE @ QX1BBS.TOOLONG\r\n", "SP QX1XYZ @ QX0BBS < QX0BBS"},
+      {"QX1ABC\r\nDE QX1ACE @ BBS.CA\r\n", "SP QX1XYZ @ QX0BBS < QX0BBS"},
+      {"QX1ABC\r\nDE QX1ACE QX1BBS\r\n", "SP QX1XYZ @ QX0BBS < QX0BBS"},
+      {"QX1ABC\r\nDE QX1ACE-16\r\n", "SP QX1XYZ @ QX0BBS < QX0BBS"},
+      {"QX1ABC\r\nDE MARIE @ QX1BBS\r\n", "SP QX1XYZ @ QX0BBS < QX0BBS"},
+      {"DE QX1ACE @ QX1BBS\r\nQX1ABC\r\nDE QX2DEF @ QX1BBS.\r\n", "SP QX1ACE @ QX1BBS < QX0BBS"},
+  };
+  for (const DeCase& c : cases) {
+    writeMessage(c.body);
+    runQuietly();
+    const std::string r = reply();
+    EXPECT_EQ(r.substr(0, r.find("\r\n")), c.firstLine) << '"' << c.body << '"';
+    // A DE line is no key, well formed or not: QX1ABC is the one answer.
+    EXPECT_EQ(r.substr(r.find("\r\n", r.find("DIRSERV")) + 2), kQx1abc + kQTail) << '"' << c.body << '"';
+    wptest::writeFile(importPath_, "");
+  }
+  // A DE line short enough for a key is no key either.
+  writeMessage("DE K1AB\r\n");
+  runQuietly();
+  EXPECT_EQ(reply(), "SP K1AB @ QX0BBS < QX0BBS\r\nWP Reply\r\nDIRSERV 1.7 - WP server for the BBS\r\n" + helpText() +
+                         kQTail);
 }
 
 }  // namespace

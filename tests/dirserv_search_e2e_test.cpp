@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dirserv/ham_forms.h"
 #include "formats/calendar.h"
 #include "formats/fixed_text.h"
 #include "formats/index_entry.h"
@@ -90,6 +91,9 @@ std::vector<std::string> listings(std::initializer_list<size_t> records) {
   for (size_t r : records) lines.push_back(listing(kStations[r]));
   return lines;
 }
+
+// What a reply says instead of no answer line at all.
+std::vector<std::string> help() { return dirserv::helpLines(); }
 
 std::vector<std::string> plus(std::vector<std::string> lines, const std::string& last) {
   lines.push_back(last);
@@ -192,7 +196,7 @@ TEST_P(SearchE2e, SearchLinesAnswerTheirStations) {
       {"AREA NCA", {"*** AREA NCA: no station."}},
       {"AREA QX1BBS", {"*** AREA QX1BBS: no station."}},
       // Lines that are no search keep their answers
-      {"NAMEJEAN", {}},
+      {"NAMEJEAN", help()},
       {"NAMEJO", {"*** NAMEJO not found."}},
       {"NAME", {"*** NAME not found."}},
       {"NAME ", {"*** NAME  not found."}},
@@ -201,7 +205,7 @@ TEST_P(SearchE2e, SearchLinesAnswerTheirStations) {
       {"@ ?", {"*** @ not found."}},
       // up to seven characters with "<" or ">": the callsigns before or after
       {"NAME A<", listings({4, 3})},
-      {"ZIP 9>", {}},
+      {"ZIP 9>", help()},  // an after listing of nothing: a reply without answer lines
       {"QX1ABD", listings({2})},
   };
   for (const SearchCase& c : cases) {
@@ -223,7 +227,11 @@ TEST_P(SearchE2e, CallsignAnswersStayAmongSearches) {
   const std::vector<std::string> callsignAnswers = ask(callsigns);
   // Each callsign key alone, so that its answer lines can be told apart.
   std::vector<std::vector<std::string>> each;
-  for (const std::string& key : callsigns) each.push_back(ask({key}));
+  // (A key that lists nothing gets the help text when alone.)
+  for (const std::string& key : callsigns) {
+    each.push_back(ask({key}));
+    if (each.back() == help()) each.back().clear();
+  }
   size_t total = 0;
   for (const auto& e : each) total += e.size();
   ASSERT_EQ(total, callsignAnswers.size());
@@ -292,6 +300,23 @@ TEST_P(SearchE2e, CapsOfDirservIni) {
                                                          "prefix (as F6*) to narrow the search."}));
   ::remove((wp() + "/DIRSERV.INI").c_str());
   EXPECT_EQ(ask({"ZIP *"}), listings({8, 4, 3, 11, 1, 10, 2, 5, 12, 7, 9}));
+}
+
+// A capped AREA search suggests a smaller area that the first station shown
+// lies in, never what was asked; where the area asked is the one right behind
+// the stations' BBS, a callsign prefix.
+TEST_P(SearchE2e, AreaHintsNarrow) {
+  wptest::writeFile(wp() + "/dirserv.ini", "search_lines = 1\r\n");
+  const std::string more = " more stations not listed; ";
+  EXPECT_EQ(ask({"AREA USA"}),
+            plus(listings({1}), "*** AREA USA: 3" + more + "give a smaller area (as CA) to narrow the search."));
+  EXPECT_EQ(ask({"AREA ca.usa"}),
+            plus(listings({1}), "*** AREA CA.USA: 3" + more + "give a smaller area (as #NCA) to narrow the search."));
+  EXPECT_EQ(ask({"AREA #NCA"}),
+            plus(listings({1}), "*** AREA #NCA: 3" + more + "ask by callsign prefix (as F6*) to narrow the search."));
+  EXPECT_EQ(ask({"AREA EU"}),
+            plus(listings({8}), "*** AREA EU: 3" + more + "give a smaller area (as FRA) to narrow the search."));
+  ::remove((wp() + "/dirserv.ini").c_str());
 }
 
 TEST_P(SearchE2e, DirservIniOfTheWpFolderElseBesideTheServerElseWhereItRuns) {
@@ -381,7 +406,7 @@ struct ModelSearch {
   std::string keyword;  // NAME, QTH, ZIP, HOME, AREA
   std::string text;     // as written in the line
   std::string form;     // as the reply names it
-  std::string hint;     // the end of its "more" line
+  std::string hint;     // the end of its "more" line; for AREA, by modelAreaHint
 };
 
 struct ModelStation {
@@ -407,6 +432,23 @@ bool modelMatches(const ModelSearch& s, const ModelStation& st) {
     if (std::equal(run.begin(), run.end(), elements.begin() + static_cast<long>(i))) return true;
   }
   return false;
+}
+
+// AREA's hint: the element just in front of the run in the address of the
+// first station shown that has one (never one of the run's), else a callsign prefix.
+std::string modelAreaHint(const ModelSearch& s, const std::vector<ModelStation>& db, const std::vector<size_t>& shown) {
+  const std::vector<std::string> run = split(upper(trim(s.text)), '.');
+  for (size_t k : shown) {
+    std::vector<std::string> elements = split(upper(trim(db[k].home)), '.');
+    for (size_t i = 1; i + run.size() <= elements.size(); ++i) {
+      if (!std::equal(run.begin(), run.end(), elements.begin() + static_cast<long>(i))) continue;
+      if (i >= 2 && !elements[i - 1].empty() && std::find(run.begin(), run.end(), elements[i - 1]) == run.end()) {
+        return "give a smaller area (as " + elements[i - 1] + ") to narrow the search.";
+      }
+      break;
+    }
+  }
+  return "ask by callsign prefix (as F6*) to narrow the search.";
 }
 
 std::vector<std::string> modelAnswer(const std::vector<ModelSearch>& searches, const std::vector<ModelStation>& db,
@@ -440,9 +482,12 @@ std::vector<std::string> modelAnswer(const std::vector<ModelSearch>& searches, c
     room -= shown;
     if (found.size() > shown) {
       size_t more = found.size() - shown;
+      const std::vector<size_t> listed(found.begin(), found.begin() + static_cast<long>(shown));
+      const std::string hint = allowed < own           ? "the reply is full, ask again in another message."
+                               : s.keyword == "AREA" ? modelAreaHint(s, db, listed)
+                                                     : s.hint;
       lines.push_back("*** " + s.form + ": " + std::to_string(more) + (more == 1 ? " more station" : " more stations") +
-                      " not listed; " +
-                      (allowed < own ? std::string("the reply is full, ask again in another message.") : s.hint));
+                      " not listed; " + hint);
     }
   }
   return lines;
@@ -471,7 +516,7 @@ TEST_P(SearchE2e, GeneratedDatabaseAgainstAPlainModel) {
   const std::string narrowQth = "give more of the QTH to narrow the search.";
   const std::string narrowZip = "give more of the zip to narrow the search.";
   const std::string narrowHome = "ask by callsign prefix (as F6*) to narrow the search.";
-  const std::string narrowArea = "give a smaller area (as #NCA) to narrow the search.";
+  const std::string narrowArea;  // modelAreaHint
   const std::vector<ModelSearch> searches = {
       {"NAME", "jean", "NAME JEAN", narrowName},
       {"NAME", "ISTOPHERU", "NAME ISTOPHERU", narrowName},

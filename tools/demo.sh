@@ -190,7 +190,9 @@ crlf \
   "@qx1bbs" \
   "NAME marie" \
   "AREA #NCA" \
+  "QX2DEF QTH?" \
   "QX9ZZ" \
+  "DE QX2DEF @ QX0BBS.#NCA.CA.USA.NOAM" \
   "/EX" >"$bbs/samples/query.msg"
 
 crlf \

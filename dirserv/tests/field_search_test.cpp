@@ -53,6 +53,24 @@ TEST(FieldSearchFilter, PassesEveryRecordTheRuleTakes) {
   }
 }
 
+// The pass's reading of a field's bytes answers as the rule on its text.
+TEST(FieldSearchFilter, FieldBytesMatchAsTheirText) {
+  testing::RandomBytes rnd{11, testing::alphabetOf(kAlphabet)};
+  unsigned char field[formats::kWpHomeBbsWidth];
+  size_t taken = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string line = testing::kFieldKeywords[rnd.below(testing::kFieldKeywordCount)] + rnd.text(3);
+    std::optional<FieldSearch> search = parseFieldSearch(line);
+    if (!search) continue;
+    const size_t width = searchFieldWidth(search->field);
+    rnd.fill(field, width);
+    const bool rule = fieldTextMatches(*search, formats::fieldText(field, width));
+    taken += rule ? 1 : 0;
+    ASSERT_EQ(fieldMatches(*search, field, width), rule) << '"' << line << '"';
+  }
+  EXPECT_GT(taken, 500u) << "too few matches to show anything";
+}
+
 TEST(WpScan, WholeRecordsOnlyAndAFileThatIsNotThere) {
   wptest::TempDir dir;
   const formats::WpLayout& l = formats::kLayout194.database;
@@ -69,6 +87,43 @@ TEST(WpScan, WholeRecordsOnlyAndAFileThatIsNotThere) {
   EXPECT_EQ(hits[0].first[0].recordNumber, 0);
   EXPECT_EQ(hits[0].first[1].recordNumber, 1);
   EXPECT_EQ(scanDatabase(dir / "none.sys", l, searches, 2, hits), host::kFileNotFound);
+}
+
+// Transfers of any size, cutting records anywhere, or one that holds the
+// whole file with room to spare, find the same records.
+TEST(WpScan, TheSameHitsWhereverTransfersCutTheRecords) {
+  wptest::TempDir dir;
+  for (const formats::RecordLayout* layout : {&formats::kLayout194, &formats::kLayout202}) {
+    const formats::WpLayout& l = layout->database;
+    std::vector<wpbytes::Station> stations;
+    for (int i = 0; i < 60; ++i) {
+      std::string call = "QX" + std::to_string(i % 10) + "A" + std::string(1, static_cast<char>('A' + i % 26));
+      stations.push_back({call, i % 3 == 0 ? "QX1BBS.#NCA.CA" : "QF6BBS.FRA.EU", i % 4 == 0 ? "Jean" : "Ana",
+                          "7500" + std::to_string(i % 7), "Paris"});
+    }
+    wptest::writeFile(dir / "wp.sys", wpbytes::wpSysBytes(stations, l) + std::string(l.recordSize - 1, 'x'));
+    const std::vector<FieldSearch> searches = {*parseFieldSearch("NAME JEAN"), *parseFieldSearch("AREA CA"),
+                                               *parseFieldSearch("ZIP 75003")};
+    auto hitsWith = [&](size_t transfer) {
+      std::vector<SearchHits> hits;
+      EXPECT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer), 0);
+      std::vector<std::vector<int64_t>> numbers;
+      for (const SearchHits& h : hits) {
+        numbers.push_back({h.count});
+        for (const SearchHit& hit : h.first) numbers.back().push_back(hit.recordNumber);
+      }
+      return numbers;
+    };
+    const std::vector<std::vector<int64_t>> whole = hitsWith(kScanTransferSize);  // more than the file
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(whole[0][0], 15);
+    EXPECT_EQ(whole[1][0], 20);
+    EXPECT_EQ(whole[2][0], 9);
+    const size_t size = l.recordSize;
+    for (size_t transfer : {size_t{1}, size_t{7}, size - 1, size, size + 1, 2 * size + 5, size_t{4096}}) {
+      EXPECT_EQ(hitsWith(transfer), whole) << "transfers of " << transfer << " bytes, layout " << layout->name;
+    }
+  }
 }
 
 }  // namespace

@@ -58,7 +58,18 @@ TEST(FilterSet, PassesWhatEachFilterPassesWithItsSlot) {
         std::vector<SearchFilter> filters = randomFilters(rnd, c.filters, l);
         FilterSet set = makeFilterSet(filters);
         ASSERT_EQ(set.slots.size(), filters.size());
-        size_t n = sift(set, block.data(), records.size(), l.recordSize, out.data(), passed.data());
+        size_t n = sift(set, block.data(), records.size(), l.recordSize, out.data(), passed.data(), false);
+        if (wideSiftAvailable()) {
+          // The 32-byte compares give the very same answer.
+          std::vector<uint32_t> wideOut(records.size());
+          std::vector<uint64_t> widePassed(records.size());
+          size_t m = sift(set, block.data(), records.size(), l.recordSize, wideOut.data(), widePassed.data(), true);
+          ASSERT_EQ(m, n);
+          wideOut.resize(m);
+          widePassed.resize(m);
+          ASSERT_EQ(wideOut, std::vector<uint32_t>(out.begin(), out.begin() + static_cast<long>(n)));
+          ASSERT_EQ(widePassed, std::vector<uint64_t>(passed.begin(), passed.begin() + static_cast<long>(n)));
+        }
         std::vector<uint64_t> bits(records.size(), 0);
         for (size_t k = 0; k < n; ++k) {
           ASSERT_TRUE(k == 0 || out[k] > out[k - 1]) << "in record order";

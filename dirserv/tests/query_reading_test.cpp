@@ -30,6 +30,13 @@ class QueryReadingTest : public ::testing::Test {
     return read;
   }
 
+  // The texts of the keys read, in order.
+  std::vector<std::string> keysOf(const std::string& body, const formats::BbsProfile& profile = formats::kDosBbs) {
+    std::vector<std::string> texts;
+    for (const QueryKey& key : readBody(body, profile).keys) texts.push_back(key.text);
+    return texts;
+  }
+
   wptest::TempDir dir_;
 };
 
@@ -61,20 +68,68 @@ TEST_F(QueryReadingTest, BodyLinesToKeys) {
       {"Q1A\r\n\x1aQ1B\r\n", {"Q1A"}},      // byte 26 ends the text
       {"\xe9t\xe9\r\n", {"\xe9T\xe9"}},     // only a to z change case
   };
-  for (const BodyCase& c : cases) EXPECT_EQ(readBody(c.body).keys, c.keys) << '"' << c.body << '"';
+  for (const BodyCase& c : cases) EXPECT_EQ(keysOf(c.body), c.keys) << '"' << c.body << '"';
+}
+
+// Each line's kind, decided once: the plain rule's key (with what the hams'
+// forms read from it, when that differs), a search, or a key only a form reads.
+TEST_F(QueryReadingTest, EachLineIsClassifiedOnce) {
+  const QueryBody body = readBody(
+      "QX1ABC\r\n"
+      "K1AB-5\r\n"
+      "QX1ACE \r\n"
+      "NAME jean\r\n"
+      "QX1ABC QTH?\r\n"
+      "QX1ABC QX2DEF\r\n"
+      "QX1ABC-16\r\n"
+      "DE QX1ACE @ QX1BBS\r\n"
+      "Q1A<\r\n");
+  struct Expected {
+    QueryKind kind;
+    const char* text;
+    std::vector<std::string> readings;
+  };
+  const Expected expected[] = {
+      {QueryKind::kKey, "QX1ABC", {}},
+      {QueryKind::kKey, "K1AB-5", {"K1AB"}},
+      {QueryKind::kKey, "QX1ACE ", {"QX1ACE"}},
+      {QueryKind::kFieldSearch, "NAME JEAN", {}},
+      {QueryKind::kHamKey, "QX1ABC", {}},
+      {QueryKind::kHamKey, "QX1ABC", {}},
+      {QueryKind::kHamKey, "QX2DEF", {}},
+      {QueryKind::kKey, "Q1A<", {}},
+  };
+  ASSERT_EQ(body.keys.size(), std::size(expected));
+  for (size_t i = 0; i < body.keys.size(); ++i) {
+    EXPECT_EQ(body.keys[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(body.keys[i].text, expected[i].text) << i;
+    EXPECT_EQ(body.keys[i].readings, expected[i].readings) << i;
+  }
+  ASSERT_TRUE(body.replyTo.has_value());
+  EXPECT_EQ(body.replyTo->callsign, "QX1ACE");
+  EXPECT_EQ(body.replyTo->bbs.value_or(""), "QX1BBS");
+}
+
+TEST_F(QueryReadingTest, TheLastWellFormedDeLineCounts) {
+  EXPECT_FALSE(readBody("QX1ABC\r\nDE QX1ACE @\r\n").replyTo.has_value());
+  const QueryBody body = readBody("DE QX1ACE @ QX1BBS\r\nDE QX2DEF\r\nDE QX3GHI @ BBS\r\n");
+  ASSERT_TRUE(body.replyTo.has_value());
+  EXPECT_EQ(body.replyTo->callsign, "QX2DEF");
+  EXPECT_FALSE(body.replyTo->bbs.has_value());
+  EXPECT_TRUE(body.keys.empty());
 }
 
 // The Linux BBS ends the command line and title with a bare LF, and so may
 // a body line.
 TEST_F(QueryReadingTest, BareLfEndsAKeyBesideTheLinuxBbs) {
-  EXPECT_EQ(readBody("Q1A\nQ1B\r\n\n/EX\n", formats::kLinuxBbs).keys, (std::vector<std::string>{"Q1A", "Q1B"}));
+  EXPECT_EQ(keysOf("Q1A\nQ1B\r\n\n/EX\n", formats::kLinuxBbs), (std::vector<std::string>{"Q1A", "Q1B"}));
   // On the DOS BBS the LFs are bytes of the keys: "\n/EX\n" is no end mark.
-  EXPECT_EQ(readBody("Q1A\nQ1B\r\n\n/EX\n", formats::kDosBbs).keys,
+  EXPECT_EQ(keysOf("Q1A\nQ1B\r\n\n/EX\n", formats::kDosBbs),
             (std::vector<std::string>{"Q1A\nQ1B", "\n/EX\n"}));
 }
 
 TEST_F(QueryReadingTest, LongLinesAreCutAndNeverKeys) {
-  EXPECT_EQ(readBody(std::string(300, 'A') + "\r\nQ1A\r\n" + std::string(254, 'B') + " ?\r\n").keys,
+  EXPECT_EQ(keysOf(std::string(300, 'A') + "\r\nQ1A\r\n" + std::string(254, 'B') + " ?\r\n"),
             std::vector<std::string>{"Q1A"});
 }
 
@@ -89,8 +144,8 @@ TEST_F(QueryReadingTest, KeysPastTheFiftiethAreIgnoredButReadingGoesOn) {
     if (i < 50) expected.push_back(key);
   }
   body += "R:950101/1200Z @:LATE.BBS\r\n";
+  EXPECT_EQ(keysOf(body), expected);
   QueryBody read = readBody(body);
-  EXPECT_EQ(read.keys, expected);
   EXPECT_EQ(read.routeLine, "R:950101/1200Z @:LATE.BBS");
 }
 

@@ -4,9 +4,11 @@
 #  1. the BBS takes in a WP Update message itself and writes its wp.sys (by
 #     way of its own fbb.wp, which it writes when it stops);
 #  2. ndxbuild indexes that wp.sys;
-#  3. a WP query and a forwarded WP UPDATE go in through the import file; the
-#     BBS starts dirserv for each; the reply must stand in its message files,
-#     addressed to the sender, with the station's listing line;
+#  3. a WP query, one written as the old WP guides teach (CALL QTH?, an SSID,
+#     a DE line) and a forwarded WP UPDATE go in through the import file; the
+#     BBS starts dirserv for each; the replies must stand in its message
+#     files, addressed to the sender and to the DE line's callsign, with the
+#     stations' listing lines;
 #  4. the BBS applies the fbb.wp that dirserv wrote (after its own WP writes,
 #     or at its next start): after a restart the station's record in wp.sys
 #     holds the update and fbb.wp is gone.
@@ -267,13 +269,20 @@ fi
 [ "$(find "$WP" -iname wp_sys.ndx -size +0 | wc -l)" -eq 1 ] ||
   fail "ndxbuild wrote no index: $(tail -n 3 "$T/ndxbuild.log")"
 
-# --- 3. A query and a forwarded update, in one pass of the import file. The
-# BBS itself takes in a title that begins with "WP Update"; a forwarded one
-# goes to the server.
+# --- 3. Two queries and a forwarded update, in one pass of the import file.
+# The second query is as the old guides write it, its reply sent where its DE
+# line says. The BBS itself takes in a title that begins with "WP Update"; a
+# forwarded one goes to the server.
 cat >>"$IMPORT" <<EOF
 SP WP < QX1ABC
 WP query
 QX2DEF
+/EX
+SP WP < QX3GHI
+WP
+QX1ABC QTH?
+QX2DEF-5 QTH ?
+DE QX2DEF @ $BBS.#TST.FRA.EU
 /EX
 SP WP < QX3GHI
 Fwd: WP UPDATE
@@ -281,7 +290,10 @@ On $NEW QX3GHI/U @ QX3BBS.#TST.FRA.EU zip 39999 Caroline Newtown
 /EX
 EOF
 LISTING="On $OLD QX2DEF @ QX2BBS.#TST.FRA.EU zip 22222 Bob Betatown"
-replyStands() { grep -r -l -a -F "$LISTING" "$DATA/mail" >/dev/null 2>&1; }
+GUIDES="On $OLD QX1ABC @ QX1BBS.#TST.FRA.EU zip 11111 Alice Alphaville"
+# The old guides' reply: both stations' lines in one message.
+guidesReply() { grep -r -l -a -F "$GUIDES" "$DATA/mail" 2>/dev/null | xargs -r grep -l -a -F "$LISTING" >/dev/null 2>&1; }
+replyStands() { grep -r -l -a -F "$LISTING" "$DATA/mail" >/dev/null 2>&1 && guidesReply; }
 waitFor 90 "intake of the import file" test ! -e "$IMPORT"
 waitFor 30 "reply in the BBS's messages" replyStands
 sleep 3
@@ -289,6 +301,14 @@ grep -r -a -q --exclude-dir=pkg "Error starting server" "$T" && fail "the BBS re
 REC=$(recordWith "$DATA/dirmes.sys" "$MESREC" "WP Reply")
 [ -n "$REC" ] || fail "no message titled \"WP Reply\" in dirmes.sys"
 fieldsOf "$DATA/dirmes.sys" "$REC" "$MESREC" | grep -a -q -x QX1ABC || fail "the reply is not addressed to QX1ABC"
+# The reply to the old guides' message goes to the DE line's callsign.
+n=$(($(stat -c %s "$DATA/dirmes.sys") / MESREC)); k=0; DEREPLY=""
+while [ $k -lt $n ]; do
+  f=$(fieldsOf "$DATA/dirmes.sys" $k "$MESREC")
+  printf '%s\n' "$f" | grep -a -q -x "WP Reply" && printf '%s\n' "$f" | grep -a -q -x QX2DEF && DEREPLY=$k
+  k=$((k + 1))
+done
+[ -n "$DEREPLY" ] || fail "no WP Reply addressed to QX2DEF, as the DE line asks"
 # dirserv has appended the update to fbb.wp; the BBS applies it after its own
 # WP writes or at its next start.
 grep -a -q Caroline "$WP/fbb.wp" 2>/dev/null || grep -a -q Caroline "$WP/wp.sys" ||
