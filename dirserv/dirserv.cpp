@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "about/about.h"
 #include "dirserv/config.h"
 #include "dirserv/failure.h"
 #include "dirserv/modes.h"
@@ -26,6 +27,19 @@ constexpr const char* kBannerRest =
     "This program is a server for the FBB BBS to replace the built in WP server\n"
     "in the 5.15c release of VELMOR's BBS program.\n"
     "This program is not for use from the DOS command line.\n";
+
+// --help: the command line a sysop may want to know, which no BBS asks for.
+constexpr const char* kHelp =
+    "usage: dirserv <message file>\n"
+    "  The BBS starts dirserv once for every message addressed to WP. It answers\n"
+    "  the callsign queries and searches of the message with a reply appended to\n"
+    "  the BBS's import file, or turns the lines of a WP UPDATE or WP AUTO-UPDATE\n"
+    "  message into records of fbb.wp; then deletes the message file. The BBS's\n"
+    "  init.srv (on Linux, else its fbb.conf) names the files. Without an\n"
+    "  argument it shows its banner. Exit status 0, or the error number of the\n"
+    "  file operation that failed (its line on standard error).\n"
+    "  --help     this text\n"
+    "  --version  the version and licence\n";
 
 bool separates(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -107,6 +121,11 @@ int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const 
   std::string messagePath = firstWord(argc, argv);
   if (messagePath.empty()) {
     host::consoleOut(std::string(kIdentification) + kBannerRest);
+    return 0;
+  }
+  // Free names: no BBS hands over a message file called so.
+  if (messagePath == "--help" || messagePath == "--version") {
+    host::consoleOut(messagePath == "--help" ? std::string(kHelp) : about::versionText("dirserv"));
     return 0;
   }
   bool alarm = false;

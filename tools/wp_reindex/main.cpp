@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "about/about.h"
 #include "dirserv/bbs_conf.h"
 #include "formats/bbs_profile.h"
 #include "host/console.h"
@@ -18,7 +19,8 @@ constexpr const char* kUsage =
     "usage: wp-reindex [data folder]\n"
     "  runs ndxbuild on <data folder>/wp, by default the data folder of the BBS's\n"
     "  fbb.conf ($FBBCONF, else /etc/ax25/fbb/fbb.conf); exit status 0 for a\n"
-    "  complete run, 1 when the index was not rebuilt, 2 when it could not start\n";
+    "  complete run, 1 when the index was not rebuilt, 2 when it could not start\n"
+    "  --help, --version  this text, or the version and licence\n";
 
 }  // namespace
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
   host::prepareProcess();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     host::consoleOut(kUsage);
+    host::exitProcess(wp_reindex::kComplete);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    host::consoleOut(about::versionText("wp-reindex"));
     host::exitProcess(wp_reindex::kComplete);
   }
   if (argc > 2 || (argc == 2 && (argv[1][0] == '-' || argv[1][0] == '\0'))) {
