@@ -44,10 +44,10 @@ mkdir "$tree"
 if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
     xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
-    xargs -0 cp --parents -P -p -t "$tree")
+    xargs -0 cp --parents -P -t "$tree")
 else
   (cd "$source_dir" && find . -mindepth 1 -maxdepth 1 ! -name '.git' ! -name 'build*' ! -name 'dist' \
-    ! -name 'obj-*' -exec cp -R -P -p -t "$tree" {} +)
+    ! -name 'obj-*' -exec cp -R -P -t "$tree" {} +)
 fi
 
 if [ "$arch" = "$(dpkg --print-architecture)" ]; then
