@@ -123,7 +123,8 @@ int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const 
     host::consoleOut(std::string(kIdentification) + kBannerRest);
     return 0;
   }
-  // Free names: no BBS hands over a message file called so.
+  // Compatibility: every first word but these two free names is the message
+  // file, as it has always been; no BBS hands over a file called so.
   if (messagePath == "--help" || messagePath == "--version") {
     host::consoleOut(messagePath == "--help" ? std::string(kHelp) : about::versionText("dirserv"));
     return 0;

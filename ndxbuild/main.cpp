@@ -21,8 +21,8 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
   host::prepareProcess();
-  // Free names: no WP directory is called so. Any other first argument is the
-  // WP directory, as it has always been.
+  // Compatibility: every first argument but these two free names is the WP
+  // directory, as it has always been; no sysop's script passes these.
   if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
     host::consoleOut(kHelp);
     host::exitProcess(0);
