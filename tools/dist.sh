@@ -6,12 +6,13 @@
 #
 # Writes into <out dir>:
 #   wpservice-<version>-linux-<machine>.tar.gz  bin/, share/man/man1/ (the
-#       install tree, stripped, wp-reindex included) and README.md, under
+#       install tree, stripped, wp-reindex included), README.md and COPYING
+#       (the licence), under
 #       wpservice-<version>-linux-<machine>/, one for each Linux build;
 #       <machine> is x86_64, aarch64, armhf or i386, the processor the build
 #       was made for
 #   wpservice-<version>-windows-x64.zip, -windows-x86.zip  the .exe programs,
-#       README.TXT and INSTALL.TXT (both with CR LF ends), under
+#       README.TXT, INSTALL.TXT and COPYING.TXT (all with CR LF ends), under
 #       wpservice-<version>-windows-<arch>/
 # The version is the CMake project version, read from each build's cache; the
 # three builds must agree on it. Archives are written by cmake itself
@@ -109,6 +110,7 @@ linux_tarball() {  # build dir
   fi
   mv "$stage/linux.install" "$stage/$name"
   cp "$source_dir/README.md" "$stage/$name/README.md"
+  cp "$source_dir/COPYING" "$stage/$name/COPYING"
   chmod -R u=rwX,go=rX "$stage/$name"
   archive "$out/$name.tar.gz" "$name" cfz
 }
@@ -136,6 +138,7 @@ windows_zip() {  # build dir, arch
   done
   rm -rf "$stage/$name.install"
   to_crlf "$source_dir/README.md" "$stage/$name/README.TXT"
+  to_crlf "$source_dir/COPYING" "$stage/$name/COPYING.TXT"
   sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/INSTALL.TXT" >"$stage/INSTALL.tmp"
   to_crlf "$stage/INSTALL.tmp" "$stage/$name/INSTALL.TXT"
   rm -f "$stage/INSTALL.tmp"
