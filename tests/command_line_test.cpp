@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // --help and --version on every installed program: status 0, the usage or the
 // package's one version on standard output; and the names beside them (other
 // spellings, the options after a first argument) still taken as the file,

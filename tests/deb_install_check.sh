@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package on this machine (needs root): installed, installed again
 # over itself (the upgrade path of its scripts), removed, installed and
 # purged, the BBS's files are the same bytes, modes and times after each step;

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks the release archives make dist wrote: the exact names in each, the
 # Linux programs of the four processors built for theirs, statically linked
 # and running after their strip (each --version showing the version), the

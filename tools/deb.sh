@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make deb and make deb-cross: the Debian package for one processor, built
 # from the source package (debian/) by dpkg-buildpackage, then checked by
 # lintian.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make dist: the release archives, from a Linux build, the two Windows builds
 # and any Linux cross builds.
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes sure the build's tools are here: cmake, a C++20 compiler, GoogleTest;
 # with arguments, also those of other builds (see the cases below).
 # Installs what is missing with apt-get when run as root on Debian; otherwise

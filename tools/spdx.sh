@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The licence line of every source and script file, which the test spdx_check
 # runs:
 #

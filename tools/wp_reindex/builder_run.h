@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Running ndxbuild: a POSIX process of its own, started by its path without a
 // shell, so that nothing from outside (PATH, the data folder's spelling)

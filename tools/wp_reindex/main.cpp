@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wp-reindex [data folder]: rebuilds the BBS's callsign index with ndxbuild.
 #include <chrono>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wpdump [--kind KIND] [--db WP.SYS] [--layout 194|202] [--csv] [--summary] FILE
 #include <string>
 #include <string_view>
