@@ -28,13 +28,18 @@ fi
 cd "${1:-$(dirname "$0")/..}" || exit 2
 identifier="SPDX-License-Identifier: GPL-2.0-or-later"
 
+# Build folders are left out wherever they lie (a package build's obj-<triplet>
+# is one), and so is what debhelper makes in debian/.
 files() {
+  builds=$(find . -name .git -prune -o -name CMakeCache.txt -print | sed 's|^\./||; s|/CMakeCache.txt$|/|')
   if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files --cached --others --exclude-standard
   else
-    find . \( -type d \( -name .git -o -path ./debian/.debhelper -o -path './debian/wpservice*' -o -path ./debian/tmp \
-      -o -exec test -e '{}/CMakeCache.txt' \; \) -prune \) -o -type f -print | sed 's|^\./||'
-  fi | LC_ALL=C sort -u
+    find . -name .git -prune -o -type f -print | sed 's|^\./||'
+  fi | awk -v builds="$builds" '
+    BEGIN { n = split(builds, b, "\n") }
+    /^debian\/(\.debhelper|tmp|wpservice[^.\/]*)\// { next }
+    { for (i = 1; i <= n; i++) if (b[i] != "" && index($0, b[i]) == 1) next; print }' | LC_ALL=C sort -u
 }
 
 is_source() {  # path
