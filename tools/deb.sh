@@ -53,6 +53,9 @@ fi
 
 if [ "$arch" = "$(dpkg --print-architecture)" ]; then
   set -- -b
+  case " ${DEB_BUILD_OPTIONS:-} " in
+    *" nocheck "*) set -- -b -Pnocheck ;;  # nor GoogleTest among the build dependencies
+  esac
 else
   # Cross-built: the tests' GoogleTest and their runs belong to make test-linux-<arch>.
   set -- -b -a"$arch" -Pcross,nocheck
