@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The two commands a new user needs: `make demo` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,7 +16,7 @@ DEB_ARCH ?= $(shell dpkg --print-architecture 2>/dev/null || echo amd64)
 # The Linux cross builds, each in build-linux-<processor>.
 LINUX_CROSS := arm64 armhf i386
 
-.PHONY: all build test demo bench fuzz fuzz-long fuzz-build clean deps windows windows32 test-windows demo-windows dist deb \
+.PHONY: all build test demo bench fuzz fuzz-long fuzz-build clean deps windows windows32 test-windows demo-windows dist deb deb-cross \
   linux-cross test-linux-cross $(LINUX_CROSS:%=linux-%) $(LINUX_CROSS:%=test-linux-%)
 
 all: build
@@ -112,16 +113,17 @@ dist: build windows windows32 linux-cross
 	sh tools/dist.sh $(DIST) $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD) $(LINUX_CROSS:%=build-linux-%)
 	sh tests/dist_check.sh $(DIST) $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)
 
-# The Debian packages in $(DIST)/, one per processor (this machine's build and
-# the three cross builds), each checked by lintian.
-deb: build linux-cross
+# The Debian package of this machine's processor in $(DIST)/, built from the
+# source package (debian/) with the native compiler and checked by lintian;
+# deb-cross builds those of the other processors with Debian's cross compilers.
+deb:
 	@sh tools/ensure_deps.sh deb
-	sh tools/deb.sh $(DIST) $(BUILD) $(DEB_ARCH)
+	JOBS=$(JOBS) sh tools/deb.sh $(DIST) $(DEB_ARCH)
+
+deb-cross:
+	@sh tools/ensure_deps.sh deb $(addprefix cross-,$(filter-out $(DEB_ARCH),$(LINUX_CROSS)))
 	@for arch in $(filter-out $(DEB_ARCH),$(LINUX_CROSS)); do \
-	  echo "sh tools/deb.sh $(DIST) build-linux-$$arch $$arch"; \
-	  sh tools/deb.sh $(DIST) build-linux-$$arch $$arch || exit 1; done
-	lintian --fail-on error,warning \
-	  $(DIST)/wpservice_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)_*.deb
+	  JOBS=$(JOBS) sh tools/deb.sh $(DIST) $$arch || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(WINDOWS_BUILD) $(WINDOWS32_BUILD) $(WINDOWS_TEST_BUILD) $(LINUX_CROSS:%=build-linux-%)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by the benchmark scripts (sourced, not run): where the programs and
 # the benchmark databases are, and making a database and its index once.
 #

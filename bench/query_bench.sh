@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The server's query mode on the 1,000,000-station database: one run answering
 # 50 exact keys and one answering 50 prefix keys, each timed against starting
 # a trivial program in the same run. run_bench.sh calls it last.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make bench: how fast ndxbuild indexes a large wp.sys, against the time the
 # machine takes just to read the file.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // runstat: runs a program several times and reports its best wall time and its
 // peak resident memory, for the benchmarks. Not part of either program, so it
 // calls the host directly (fork, exec, wait4) instead of going through host/.

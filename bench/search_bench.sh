@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The server's searches by field on the 1,000,000-station database, against
 # the time the machine takes just to read wp.sys (`cat wp.sys > /dev/null`).
 # run_bench.sh calls it after the query benchmark.

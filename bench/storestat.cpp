@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // storestat: one index builder run on a WP folder, in this process, for the
 // benchmark (bench/run_bench.sh): where the block store held its blocks, and
 // how the run's wall time splits between its stages. The builder's console

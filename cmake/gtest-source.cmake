@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # GoogleTest built here from Debian's sources (package googletest), for the
 # cross builds' tests: Debian's GoogleTest libraries are built for this
 # machine only.

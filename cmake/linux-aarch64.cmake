@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # 64-bit ARM Linux programs (arm64, a 64-bit Raspberry Pi OS):
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

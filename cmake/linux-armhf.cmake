@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # 32-bit ARM Linux programs with hardware floating point (armhf, a 32-bit
 # Raspberry Pi OS): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/linux-armhf.cmake
 set(CMAKE_SYSTEM_PROCESSOR arm)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The tests of a Linux cross build (cmake/linux-*.cmake), with GoogleTest
 # built from its sources. ctest runs each test program under the toolchain's
 # emulator (qemu-user; none for i386, which this machine runs itself), and the

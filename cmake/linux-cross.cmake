@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared part of the Linux cross toolchain files: Debian's cross compilers
 # (g++-<triplet>). The programs link statically (wp_link_static), so they need
 # nothing of the target's beside them. What else is built here (the tests,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared part of the MinGW-w64 toolchain files: Debian's cross compilers in
 # their POSIX-threads flavour, programs linked statically so that no DLL has
 # to travel beside them. WP_MINGW_TRIPLET is set by the file that includes this.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The tests of a Windows cross build, with GoogleTest built from its sources;
 # they run under Wine, with its prefix in the build folder.
 include(${CMAKE_CURRENT_LIST_DIR}/gtest-source.cmake)

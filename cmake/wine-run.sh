@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs a Windows program under Wine with its own prefix, quietly:
 #   wine-run.sh PREFIX PROGRAM.exe [ARG...]
 #   wine-run.sh PREFIX --start   makes the prefix (with a drive T: of its own)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WP AUTO-UPDATE intake: body lines in the keyword form
 //
 //   CALLSIGN[-n] QTH HOMEBBS On yymmdd Expires ... Name NAME Zip ZIP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Linux BBS's fbb.conf, read as the BBS reads it: "keyword = value" lines,
 // "#" comments. Shared by the server and any tool that must find the BBS's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The server's configuration: three values from the BBS's init.srv, read once
 // per run before the mode's work.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "dirserv/dirserv.h"
 
 #include <optional>
 #include <string>
 
+#include "about/about.h"
 #include "dirserv/config.h"
 #include "dirserv/failure.h"
 #include "dirserv/modes.h"
@@ -26,6 +28,19 @@ constexpr const char* kBannerRest =
     "This program is a server for the FBB BBS to replace the built in WP server\n"
     "in the 5.15c release of VELMOR's BBS program.\n"
     "This program is not for use from the DOS command line.\n";
+
+// --help: the command line a sysop may want to know, which no BBS asks for.
+constexpr const char* kHelp =
+    "usage: dirserv <message file>\n"
+    "  The BBS starts dirserv once for every message addressed to WP. It answers\n"
+    "  the callsign queries and searches of the message with a reply appended to\n"
+    "  the BBS's import file, or turns the lines of a WP UPDATE or WP AUTO-UPDATE\n"
+    "  message into records of fbb.wp; then deletes the message file. The BBS's\n"
+    "  init.srv (on Linux, else its fbb.conf) names the files. Without an\n"
+    "  argument it shows its banner. Exit status 0, or the error number of the\n"
+    "  file operation that failed (its line on standard error).\n"
+    "  --help     this text\n"
+    "  --version  the version and licence\n";
 
 bool separates(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -115,6 +130,12 @@ int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const 
   std::string messagePath = messagePathOf(argc, argv);
   if (messagePath.empty()) {
     host::consoleOut(std::string(kIdentification) + kBannerRest);
+    return 0;
+  }
+  // Compatibility: every first word but these two free names is the message
+  // file, as it has always been; no BBS hands over a file called so.
+  if (messagePath == "--help" || messagePath == "--version") {
+    host::consoleOut(messagePath == "--help" ? std::string(kHelp) : about::versionText("dirserv"));
     return 0;
   }
   bool alarm = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // DIRSERV: started by the BBS once per message addressed to WP, with the path of
 // the message file. Answers queries with a reply appended to the BBS's import

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The failure rule: a file failure not handled in place ends the run at once.
 // Each operation that fails gives back a Failure, which its callers hand up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Searches by field: query lines that find stations by what their record
 // holds rather than by callsign.

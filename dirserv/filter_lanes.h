@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The byte compares of the quick filters (search_filter.h), 16 bytes at a
 // time, and the test of one filter on one record. GCC's and Clang's vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The quick filters of many searches (search_filter.h) tried together, in one
 // pass over the records. Each distinct test (a text in its window, or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The reply and the BBS's import file. The reply is composed line by line in
 // memory and then appended in one write, under the import file's lock, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The import file's lock, as the BBS keeps it: while a program writes the
 // import file, or the BBS takes it in, a file of the import file's name with

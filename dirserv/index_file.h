@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // wp_sys.ndx as the server reads it: opened for every search, entries read one
 // by one by number, closed again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "dirserv/index_runs.h"
 
 #include "formats/index_entry.h"

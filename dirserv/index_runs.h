@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where one of the 27 runs of wp_sys.ndx lies, learnt from a few entries: the
 // runs follow each other in a fixed order, so their bounds are found by binary

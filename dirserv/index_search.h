@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Searches of wp_sys.ndx by binary search, reading single entries. A failed
 // read shows in index.failure afterwards (index_file.h); what the search

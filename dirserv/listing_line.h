@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The listing line: one station of wp.sys shown in the reply, in the shape of
 // a WP update line without its update type:

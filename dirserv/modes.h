@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The server's three kinds of work, each run with the message file open at
 // its first body line and the configuration read. Each reads the body to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The server's two output files, the import file and fbb.wp, are opened for
 // reading and writing and created when they are not there. The BBS writes to

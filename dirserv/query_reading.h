@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The query message: its body read into query keys, the last route line kept,
 // and from these the sender's callsign and the BBS the reply is addressed to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // listingWindow: the window of index entries around where a marked key falls.
 //
 // The search compares entry prefixes (key texts cut to the length of the

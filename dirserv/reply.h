@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The reply message, composed whole and then appended to the BBS's import
 // file in one write:

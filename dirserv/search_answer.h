@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The answer lines of the searches by field of one reply, from what the pass
 // over wp.sys found (wp_scan.h), the caps shared out in the searches' order:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How many listing lines the searches by field may write: at most
 // `perSearch` for one search and `perReply` for all the searches of one

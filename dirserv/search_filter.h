@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A quick test that every record of wp.sys meets before the matching rule of
 // its search (field_search.h). It may pass a record the rule then rejects

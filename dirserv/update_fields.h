@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Filling the record buffer of an update intake (update_file.h), field by
 // field. Bytes a field's text does not reach keep what earlier lines of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // fbb.wp as both intakes write it: a file of WpUpdateRecords in the layout of
 // wp.sys (108 or 112 bytes, wp_database.h), opened once per message, appended

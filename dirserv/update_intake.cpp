@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WP UPDATE intake: body lines of the form
 //
 //   On yymmdd CALLSIGN/T @ HOMEBBS zip ZIP NAME QTH

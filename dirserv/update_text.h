@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The text steps both update intakes cut a line with. Positions count from 1,
 // and 0 stands for "not there", so a missing separator turns into an empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The WP files of one run, in the configuration's WP directory: wp.sys read
 // one record by number, the file opened and closed for each (a record past the

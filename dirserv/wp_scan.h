@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One reading of wp.sys for all the searches by field of a message: the file
 // read from start to end through the host's file layer in transfers of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // ASCII case, the one rule every program and tool uses: only the bytes 'a' to
 // 'z' and 'A' to 'Z' change case. Every other byte, 8-bit ones included, is

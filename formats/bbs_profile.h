@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The conventions of the BBS the programs run beside, as data: the BBS for
 // DOS and Windows and the Linux BBS write their files differently, and each

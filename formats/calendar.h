@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Time values (seconds since 1970-01-01 00:00, days of exactly 86,400 seconds,
 // no time zone) and six-character date texts yymmdd. The WP files keep times

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Fixed-width text fields: the text runs from the field's first byte up to its
 // first NUL, or over the whole field when it holds none.

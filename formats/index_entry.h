@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // IndexEntry: one entry of wp_sys.ndx, 10 bytes, back to back from offset 0.
 //

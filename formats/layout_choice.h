@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which of the two record layouts (record_layout.h) a BBS's WP files are in,
 // told from wp.sys itself. The BBS writes each record whole, so a file read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two layouts of the BBS's WP files. A BBS built with 32-bit times writes
 // 194-byte WpRecords (wp.sys) and 108-byte WpUpdateRecords (fbb.wp); one built

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // WpUpdateRecord: one record of fbb.wp, back to back from offset 0, in the
 // layout of the database it goes with (record_layout.h: 108 bytes with 32-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // WpRecord: one station of wp.sys, back to back from offset 0, in one of the
 // two layouts of record_layout.h (194 bytes with 32-bit times, 202 with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A WP AUTO-UPDATE message of any bytes (its header line and body) taken in
 // against a small, sound database and index: as for WP UPDATE, and every new
 // record is of type U with a callsign of 4 to 7 characters from '0' to 'Z'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An init.srv of any bytes. First with a message that asks for no mode, so
 // that only the configuration is read: the run ends normally, or with 100 when
 // the file ends before its 14th configuration line, and writes nothing. Then,

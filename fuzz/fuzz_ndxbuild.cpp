@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A wp.sys of any bytes through the index builder, read in the layout its
 // records tell: the run completes (status 1), the index holds one entry per distinct key of the whole records, run by
 // run in strictly ascending order with no key twice, each naming a record

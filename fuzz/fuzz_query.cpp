@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A query message of any bytes (its header line and body; the subject is a
 // plain one) answered from a small, sound database and index. Nothing in the
 // message may stop the run: the reply is always complete, follows the earlier

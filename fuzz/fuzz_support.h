@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the harnesses share: the BBS tree laid out afresh on the memory host
 // (host/memory/memory_host.h) for every run, in-process runs of the two

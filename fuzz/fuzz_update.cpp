@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A WP UPDATE message of any bytes (its header line and body) taken in against
 // a small, sound database and index: the run always ends normally, fbb.wp
 // grows by whole records only behind its earlier records, left as they were,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A wp.sys and an index of any bytes (after the fault's two, the input's next
 // two bytes give the database's share of the rest) under a fixed query
 // message: stale, unsorted, short, repeated, record numbers past the end or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a harness on every file of the folders (or the files) named on its
 // command line, without libFuzzer: the corpus replayed as a test. A failed
 // check aborts, as under libFuzzer.

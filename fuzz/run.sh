@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every fuzz_* harness of a build folder for the given time each:
 #   sh fuzz/run.sh <build folder> [seconds, default 60] [workers, default 1] [executions]
 # With more than one worker, each harness runs as that many libFuzzer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The console: standard output for the programs' lines, standard error for the
 // server's failure report. Bytes go out unchanged ("\r" included), but for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console of the real hosts: the process's standard streams.
 #include <cstdio>
 

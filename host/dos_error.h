@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Error numbers as the programs report them: the DOS codes the BBS world knows,
 // whatever host the programs run on. 0 means success.

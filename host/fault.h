@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Test seam: makes the Nth file operation of the process fail as if the host had
 // reported the given errno. The programs never arm it; tests do, in the process

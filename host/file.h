@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Raw byte files: positioned and sequential reads and writes, sizes. No
 // translation of line ends or end-of-file bytes. Every call returns 0 or a DOS

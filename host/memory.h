@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Large pieces of memory taken from the host in one piece, apart from the
 // heap: the index builder's store of spilled blocks, which may grow to many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The speaker: tones through the Linux console's tone interface where this
 // process may use it (silently nothing where it may not), through Beep on

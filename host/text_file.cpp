@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/text_file.h"
 
 #include "formats/bbs_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Text files read line by line, as the BBS writes them (formats/bbs_text.h):
 // a line ends at a CR and an LF right after the CR belongs to that end; an LF

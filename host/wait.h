@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Waiting: the server's only pause, while another program holds the lock of
 // the import file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The builder's block store: fixed blocks named by 32-bit handles (0 names
 // none), where the buckets put their full groups of 200 entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The reading stage: every record of wp.sys becomes an IndexEntry in one of 27
 // buckets chosen by its key's first byte ('0', then 'A' to 'Z'). A bucket keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The builder's three fatal ends, for what a run cannot go on from. Each ends
 // the run's block store, removes its unfinished index, prints its closing

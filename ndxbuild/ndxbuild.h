@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // NDXBUILD: reads wp.sys from the WP directory given as the one argument and
 // writes the sorted callsign index wp_sys.ndx beside it.

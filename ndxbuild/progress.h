@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The builder's progress lines, printed without printf: "Records %8ld" comes
 // every 100 records and "\rSorting %c %6ld " once for every block, so on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One run of the builder: what it holds from its first stage to its last,
 // owned by runNdxbuild and handed to the stages. Each member gives back what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The sorting stage: each bucket in chain order is ordered by key, repeated
 // keys dropped, and written to the index.

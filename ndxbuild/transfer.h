@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The builder's one 16,384-byte transfer buffer: whole records are handed out
 // of it while wp.sys is read, index entries collected in it while wp_sys.ndx is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // wp.sys files as a BBS leaves them, in either layout, from a seed: every
 // record written whole, its texts followed by zeros or by the remains of

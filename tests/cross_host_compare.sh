@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Linux and the Windows build on the same generated BBS: each runs in a
 # copy of its own (init.srv naming the copy's folders in DOS fashion), and
 # every file they write (index, reply in the import file, fbb.wp), their

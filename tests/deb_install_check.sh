@@ -1,10 +1,12 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package on this machine (needs root): installed, installed again
 # over itself (the upgrade path of its scripts), removed, installed and
 # purged, the BBS's files are the same bytes, modes and times after each step;
 # purging leaves nothing the package brought, systemd's state included. While
 # installed: the server's link in the BBS's server folder runs, the install
-# note names the server line once, and the timer's files pass
+# note names the server line once, each program's --version shows the
+# package's version, and the timer's files pass
 # systemd-analyze verify where it is present.
 #
 #   sh tests/deb_install_check.sh <wpservice_*.deb>
@@ -107,9 +109,13 @@ dpkg_step "install" -i "$deb"
 grep -qxF "  server = WP dirserv Directory" "$work/dpkg.out" || fail "the first install does not name the server line"
 [ "$(readlink -f "$sdir/dirserv")" = /usr/bin/dirserv ] || fail "$sdir/dirserv is not a link to /usr/bin/dirserv"
 (cd "$work" && "$sdir/dirserv" >"$work/banner" 2>&1) || fail "$sdir/dirserv without an argument: status $?"
+version=$(dpkg-deb -f "$deb" Version)
 for program in ndxbuild dirserv wpdump wp-reindex; do
   [ -x "/usr/bin/$program" ] || fail "no /usr/bin/$program"
   man -w "$program" >/dev/null 2>&1 || [ ! -x /usr/bin/man ] || fail "no manual page for $program"
+  # One version for the package and its programs.
+  shown=$("/usr/bin/$program" --version | head -n 1) || fail "$program --version: status $?"
+  [ "$shown" = "$program (wpservice) $version" ] || fail "$program --version shows '$shown', the package is $version"
 done
 wp-reindex --help >/dev/null || fail "wp-reindex --help: status $?"
 if command -v systemd-analyze >/dev/null 2>&1; then

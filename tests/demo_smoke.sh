@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Smoke test of `make demo`: runs the demo twice in a scratch folder against
 # the built programs and checks what a sysop would read in it: the reply in
 # the import file, its closing lines on the console, the decoded fbb.wp, the

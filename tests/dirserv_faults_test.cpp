@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every file operation of a whole server run failing in turn, through the host
 // layer's fault seam, with each of several errors, each run in a child
 // process: a query run and a run of each update intake, with the output file

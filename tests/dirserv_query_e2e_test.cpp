@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The server's query mode run as the BBS runs it: the dirserv binary started in
 // a BBS tree made here (init.srv in the current folder, SYSTEM\WP\wp.sys and its
 // index), with a message file as its argument, and the reply read back from

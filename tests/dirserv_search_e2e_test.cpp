@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The searches by field (NAME, QTH, ZIP, @ or HOME, AREA) end to end: the
 // built server in a BBS tree, the reply read back from the import file. A
 // small database with a free record, a record without a home BBS, stale bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DIRSERV run as the BBS runs it on update messages: a BBS tree made here
 // (init.srv in the working folder, the WP files under its system folder), one
 // run per message, then fbb.wp read back.

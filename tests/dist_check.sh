@@ -1,9 +1,11 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks the release archives make dist wrote: the exact names in each, the
 # Linux programs of the four processors built for theirs, statically linked
-# and running after their strip, the pages and README as in the sources, the
-# Windows README and INSTALL texts as in their sources with CR LF ends, the
-# .exe files built for their processor and needing no DLL beside them.
+# and running after their strip (each --version showing the version), the
+# pages, README and licence as in the sources, the Windows README and INSTALL
+# texts as in their sources with CR LF ends, the .exe files built for their
+# processor and needing no DLL beside them.
 #
 #   sh tests/dist_check.sh <dist dir> <version>
 set -u
@@ -107,13 +109,14 @@ for machine in x86_64 aarch64 armhf i386; do
     fail "no $tarball"
     continue
   fi
-  check_names "$tarball" "$name/README.md" \
+  check_names "$tarball" "$name/README.md" "$name/COPYING" \
     "$name/bin/ndxbuild" "$name/bin/dirserv" "$name/bin/wpdump" "$name/bin/wp-reindex" \
     "$name/share/man/man1/ndxbuild.1" "$name/share/man/man1/dirserv.1" "$name/share/man/man1/wpdump.1" \
     "$name/share/man/man1/wp-reindex.1"
   unpack "$tarball"
   root=$work/x/$name
   cmp -s "$root/README.md" "$source_dir/README.md" || fail "$name/README.md differs from the README"
+  cmp -s "$root/COPYING" "$source_dir/COPYING" || fail "$name/COPYING differs from the licence's text"
   for page in ndxbuild dirserv wpdump wp-reindex; do
     cmp -s "$root/share/man/man1/$page.1" "$source_dir/man/$page.1" ||
       fail "$name/share/man/man1/$page.1 differs from man/$page.1"
@@ -151,6 +154,10 @@ for machine in x86_64 aarch64 armhf i386; do
   status=0
   $emulator "$root/bin/wp-reindex" --help >/dev/null 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "$name/bin/wp-reindex --help: status $status"
+  for program in ndxbuild dirserv wpdump wp-reindex; do
+    shown=$($emulator "$root/bin/$program" --version 2>&1 | head -n 1)
+    [ "$shown" = "$program (wpservice) $version" ] || fail "$name/bin/$program --version shows '$shown'"
+  done
 done
 
 # ---- Windows zips ----------------------------------------------------------------
@@ -170,7 +177,7 @@ for arch in x64 x86; do
     fail "no $zip"
     continue
   fi
-  check_names "$zip" "$name/INSTALL.TXT" "$name/README.TXT" \
+  check_names "$zip" "$name/INSTALL.TXT" "$name/README.TXT" "$name/COPYING.TXT" \
     "$name/ndxbuild.exe" "$name/dirserv.exe" "$name/wpdump.exe" "$name/wp-reindex.exe"
   unpack "$zip"
   root=$work/x/$name
@@ -182,6 +189,9 @@ for arch in x64 x86; do
     fail "$name/README.TXT is not packaging/windows/README.TXT with CR LF ends"
   grep -qF "WP service $version for Windows" "$root/README.TXT" || fail "$name/README.TXT does not name version $version"
   if grep -q '@[A-Z]*@' "$root/README.TXT"; then fail "$name/README.TXT keeps a placeholder"; fi
+  check_crlf "$root/COPYING.TXT"
+  tr -d '\r' 2>/dev/null <"$root/COPYING.TXT" | cmp -s - "$source_dir/COPYING" ||
+    fail "$name/COPYING.TXT is not the licence's text with CR LF ends"
   check_crlf "$root/INSTALL.TXT"
   grep -qxF "  WP DIRSERV.EXE$(printf '\r')" "$root/INSTALL.TXT" ||
     fail "$name/INSTALL.TXT lacks the line \"  WP DIRSERV.EXE\" for INIT.SRV"

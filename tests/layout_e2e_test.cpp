@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Both record layouts end to end, through the built programs: the same
 // stations as a wp.sys of 194-byte records (32-bit times) and of 202-byte
 // records (64-bit times, stale bytes behind the NULs), each indexed by

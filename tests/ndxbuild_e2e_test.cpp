@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built ndxbuild program on small generated databases: its console, byte
 // for byte, the index it writes and its exit status, for complete runs and for
 // the fatal ends (which leave the old index as it was and nothing behind).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a run of the index builder must print and write, worked out from the
 // rules for the index and the console lines alone, without any of the builder's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every file operation of a whole builder run failing in turn, through the
 // host layer's fault seam, each run in a child process: the run ends with the
 // failure the stage reports, status 0, the old index byte for byte as it was and no temporary or swap file left; or,

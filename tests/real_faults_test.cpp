@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Real faults, caused for real against the built programs, that the other
 // end-to-end tests leave out: an index naming a record past the end of
 // wp.sys while the import file holds earlier messages, and the index builder

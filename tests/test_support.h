@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Helpers shared by the tests: temporary folders, whole-file reads and writes,
 // folder snapshots, capturing standard output, and running code or a program in

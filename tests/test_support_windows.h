@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Windows forms of the test support's host-bound helpers (see
 // test_support.h): capturing standard output, and runs of code or of a

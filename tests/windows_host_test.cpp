@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What only the Windows build shows, run as the BBS runs the programs: the
 // failures Windows makes for real (a file another program holds without
 // sharing, a read-only database, a folder that is not there, names the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The WP files' bytes as the tests lay them out, in one place for every test:
 // wp.sys records built field by field in either layout, wp_sys.ndx entries,

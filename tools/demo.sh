@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make demo: lays out a sample BBS in <build dir>/demo-bbs, builds its callsign
 # index and hands the server a copy of each of three sample messages (the server
 # deletes the file it is handed), showing what a sysop would look at.

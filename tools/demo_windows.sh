@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make demo-windows: the demo of tools/demo.sh with the Windows programs, the
 # .exe files of a cross build run under Wine, on the sample BBS laid out with
 # the DOS paths they see there (Wine maps Z: to /, so init.srv names

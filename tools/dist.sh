@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make dist: the release archives, from a Linux build, the two Windows builds
 # and any Linux cross builds.
 #
@@ -6,13 +7,14 @@
 #
 # Writes into <out dir>:
 #   wpservice-<version>-linux-<machine>.tar.gz  bin/, share/man/man1/ (the
-#       install tree, stripped, wp-reindex included) and README.md, under
+#       install tree, stripped, wp-reindex included), README.md and COPYING
+#       (the licence), under
 #       wpservice-<version>-linux-<machine>/, one for each Linux build;
 #       <machine> is x86_64, aarch64, armhf or i386, the processor the build
 #       was made for
 #   wpservice-<version>-windows-x64.zip, -windows-x86.zip  the .exe programs
-#       (wp-reindex.exe included), the Windows README.TXT and INSTALL.TXT
-#       (both with CR LF ends), under wpservice-<version>-windows-<arch>/
+#       (wp-reindex.exe included), the Windows README.TXT and INSTALL.TXT, and
+#       COPYING.TXT (all with CR LF ends), under wpservice-<version>-windows-<arch>/
 # The version is the CMake project version, read from each build's cache; the
 # three builds must agree on it. Archives are written by cmake itself
 # (cmake -E tar), so nothing beyond the build's own tools is needed.
@@ -109,6 +111,7 @@ linux_tarball() {  # build dir
   fi
   mv "$stage/linux.install" "$stage/$name"
   cp "$source_dir/README.md" "$stage/$name/README.md"
+  cp "$source_dir/COPYING" "$stage/$name/COPYING"
   chmod -R u=rwX,go=rX "$stage/$name"
   archive "$out/$name.tar.gz" "$name" cfz
 }
@@ -140,6 +143,7 @@ windows_zip() {  # build dir, arch
     to_crlf "$stage/text.tmp" "$stage/$name/$text"
   done
   rm -f "$stage/text.tmp"
+  to_crlf "$source_dir/COPYING" "$stage/$name/COPYING.TXT"
   archive "$out/$name.zip" "$name" cf --format=zip
 }
 

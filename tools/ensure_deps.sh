@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes sure the build's tools are here: cmake, a C++20 compiler, GoogleTest;
 # with arguments, also those of other builds (see the cases below).
 # Installs what is missing with apt-get when run as root on Debian; otherwise
@@ -36,9 +37,11 @@ for extra in "$@"; do
     mingw64) command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="$missing g++-mingw-w64-x86-64-posix" ;;
     mingw32) command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || missing="$missing g++-mingw-w64-i686-posix" ;;
     wine) command -v wine64 >/dev/null 2>&1 || [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64" ;;
-    # The Debian package: dpkg-dev's tools to build it, lintian to check it.
+    # The Debian package: dpkg-buildpackage and debhelper to build it from
+    # debian/, lintian to check it.
     deb)
-      command -v dpkg-shlibdeps >/dev/null 2>&1 || missing="$missing dpkg-dev"
+      command -v dpkg-buildpackage >/dev/null 2>&1 || missing="$missing dpkg-dev"
+      command -v dh >/dev/null 2>&1 || missing="$missing debhelper"
       command -v lintian >/dev/null 2>&1 || missing="$missing lintian" ;;
     gtest-source) [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest" ;;
     # The Linux cross builds: Debian's cross compilers, and qemu-user to run

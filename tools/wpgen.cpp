@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wpgen: writes a wp.sys of N fictional stations for tests, benchmarks and the
 // demo, in either record layout (--layout 194 or 202). The same --seed always
 // gives the same bytes, and the first N records of a larger run are those of a

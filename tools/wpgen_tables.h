@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The generator's word lists: callsign prefixes with rough on-air weights, the
 // countries they belong to (hierarchical-address parts, postal-code shape,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // init.srv and fbb.conf: which lines count, what is taken from them, and the
 // ends of a run without a usable configuration, beside either BBS.
 #include "dirserv/config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The quick filter of the searches by field never turns away a record that
 // the matching rule takes, whatever bytes the fields hold; and the pass over
 // wp.sys takes whole records only and reports a file it cannot open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The filters of many searches tried together pass every record that one of
 // them passes alone, with that search's slot among the bits the record comes
 // out with: the pass over wp.sys tries a search only on those.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The import file: the reply appended in one write, created or appended to,
 // an end mark near its end given up to the reply; line ends inside a text
 // written as blanks; the lock taken, waited for and removed; and every

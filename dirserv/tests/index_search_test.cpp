@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // exactSearch and the range listings over small index and database files.
 #include "dirserv/index_search.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The server's record layout for a run, as it decides it from wp.sys: fbb.wp
 // follows the database's layout, a missing or empty database gives this
 // BBS's own, and a database that is there but cannot be read stops the run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The listing line's forms, from records built field by field.
 #include "dirserv/listing_line.h"
 

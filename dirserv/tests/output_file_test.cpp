@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The import file and fbb.wp when another writer makes them between the
 // server's failed open and its create: nothing of theirs is emptied, and the
 // reply or the records follow what they wrote.

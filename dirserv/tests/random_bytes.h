@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Random bytes for the tests of the search filters: picked from an alphabet
 // of bytes the filters' folding confuses, the same run for the same seed; and

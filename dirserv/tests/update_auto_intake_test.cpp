@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WP AUTO-UPDATE lines into fbb.wp records, in this process.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Real faults during an intake end the run by the failure rule; the records
 // written before stay in fbb.wp.
 #include <gtest/gtest.h>

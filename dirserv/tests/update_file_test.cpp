@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the intakes' records land in fbb.wp.
 #include <gtest/gtest.h>
 

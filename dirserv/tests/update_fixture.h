@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A WP directory made for one test, and the intakes run on it in this process
 // the way the server's entry runs them: the message open at its first body

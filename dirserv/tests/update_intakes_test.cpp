@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the WP UPDATE and WP AUTO-UPDATE intakes share, over one table of the
 // two: an empty body, which home BBS texts are looked up in the index, and
 // the lookup where the index's runs do not join.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The cuts the update intakes make, at the edges of their conventions.
 #include <gtest/gtest.h>
 

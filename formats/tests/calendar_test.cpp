@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The calendar against the standard library's civil calendar, day by day, and
 // the fixed values the BBS's files rely on.
 #include "formats/calendar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Telling a wp.sys's layout from its records: files of both layouts as the
 // BBS leaves them (few records and hundreds, free records, the remains behind
 // NULs, a partial last record, sizes whole at both widths), the sizes when

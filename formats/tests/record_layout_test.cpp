@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two record layouts as data.
 #include "formats/record_layout.h"
 

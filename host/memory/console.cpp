@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The memory host's console: kept as text, for the harness to look at.
 #include "host/console.h"
 #include "host/memory/memory_host.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // host/file.h on the memory tree. Each operation takes the fault seam where
 // the POSIX host does, and fails where it would with the errno it would get,
 // mapped by the same functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The look-ups of the case-matching path layer on the memory tree.
 #include "host/posix/folder_lookup.h"
 

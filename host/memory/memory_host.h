@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The memory host: the host layer's interface (host/*.h) on a tree of
 // folders and files kept in memory, for the fuzz harnesses and tests that run

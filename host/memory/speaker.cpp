@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The memory host's speaker: requests recorded, nothing sounded.
 #include "host/speaker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The memory host's waits, memory and process set-up.
 #include "host/memory.h"
 #include "host/memory/tree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The memory host's tree, shared by its files (not for its users, who have
 // memory_host.h). Open files hold their node, so that a file deleted or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/posix/folder_lookup.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the case-matching path layer (host/posix/path.cpp) and the open
 // errors' mapping ask of the file system they work on: the real one on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS error numbers the host layer reports, from real host failures where
 // they can be had and from the errno mapping otherwise.
 #include "host/dos_error.h"

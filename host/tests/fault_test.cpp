@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fault seam: the Nth file operation fails with the chosen errno, mapped
 // as a real failure of that operation would be; the others go on unharmed.
 #include "host/fault.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the import file's lock needs of the host: a file created only when it
 // is not there (in any spelling), deleted, its age, and a wait a test can take.
 #include <gtest/gtest.h>

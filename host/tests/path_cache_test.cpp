@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folders of absolute paths are remembered between look-ups, and files are
 // opened by trying their usual spellings first: what is found must stay what
 // a fresh look-up finds, also after folders go away, come back or change case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS-style paths turned into host paths: separators, drive letters, case.
 #include "host/path.h"
 

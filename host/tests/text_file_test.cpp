@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text lines as the BBS writes them: CR ends a line, an LF right after it
 // belongs to that end, a bare LF ends one where the reader is told so,
 // byte 26 ends the text, long lines are cut.

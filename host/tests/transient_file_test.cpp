@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The builder's temporary index on POSIX: an unnamed file until it is whole,
 // so that a run killed while it writes leaves nothing in the WP folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Windows host layer's own ways: paths taken as the BBS writes them, the
 // builder's scratch file gone once closed, its temporary index gone unless
 // kept, files shared with the BBS while open, a file replaced once another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/speaker.h"
 
 #define WIN32_LEAN_AND_MEAN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The paged block store: blocks beyond its working space go to extended
 // memory and then to a swap file that is never visible in the folder and is
 // gone once the store ends.

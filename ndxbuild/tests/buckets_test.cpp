@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A bucket keeps 199 entries at most between operations; the 200th moves all
 // of them into a new block that points at the bucket's previous newest block.
 #include "ndxbuild/buckets.h"

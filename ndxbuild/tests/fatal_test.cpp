@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three fatal ends, each run in a child process since it ends the process:
 // its closing line, status 0, the store ended and no unfinished index left.
 #include "ndxbuild/fatal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index key of a callsign field and the bucket its first byte picks.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The builder's state belongs to its run: runs in one process, each after a
 // run that ended early through a fatal end (the exit hook brings control
 // back, as the Windows tests and the fuzz harness do), give what a run in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sorting stage gives the same index as inserting every entry into an
 // ordered list by walking it from its first node, first inserted key kept.
 #include "ndxbuild/sort_emit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one 16,384-byte transfer buffer: whole 194-byte records out of wp.sys,
 // taken a fill at a time as the reading stage takes them, and 10-byte entries
 // into the index in writes of 16,380 bytes; a step that fails says so and

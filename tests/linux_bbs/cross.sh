@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real BBS of each cross build's processor with the programs built for it
 # (tests/linux_bbs/run.sh <bin> <processor>), side by side: each run spends
 # most of its two minutes waiting for the BBS's intake at the full minute.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The programs beside the real Linux BBS (Debian's fbb, daemon xfbbd), which
 # is run as a black box in a tree of its own in a temporary folder:
 #  1. the BBS takes in a WP Update message itself and writes its wp.sys (by

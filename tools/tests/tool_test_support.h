@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tools' tests take their temporary folder, whole files and built programs
 // run with their output collected from the shared test support, under the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wp-reindex: the built program beside the built ndxbuild, on BBS trees of its
 // own, each way a run can end with its status and its one line; and the
 // summary itself from ndxbuild's consoles, whole and cut at every byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wpdump on each kind of WP file, on cut and damaged files, and on indexes that
 // are unsorted or stale. Files are built field by field here.
 #include "tools/wpdump/wpdump.h"

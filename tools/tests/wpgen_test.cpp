@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wpgen: the same seed gives the same file, the file has the shape the tests
 // and benchmarks rely on, and what ndxbuild makes of it passes wpdump's checks.
 #include <gtest/gtest.h>

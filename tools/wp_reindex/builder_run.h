@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Running ndxbuild: a process of its own, started by its path (host/child.h),
 // so that nothing from outside (PATH, the folder's spelling) changes which

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wp-reindex [data folder | WP folder]: rebuilds the BBS's callsign index with ndxbuild.
 #include <chrono>
 #include <cstring>
 #include <string>
 
+#include "about/about.h"
 #include "formats/bbs_profile.h"
 #include "host/console.h"
 #include "host/environment.h"
@@ -20,7 +22,8 @@ constexpr const char* kUsage =
     "  wp.sys; by default on the WP folder the server finds (the data folder of\n"
     "  fbb.conf: $FBBCONF, else /etc/ax25/fbb/fbb.conf; on Windows line 5 of\n"
     "  init.srv, else of \\fbb\\init.srv, and WP); exit status 0 for a complete\n"
-    "  run, 1 when the index was not rebuilt, 2 when it could not start\n";
+    "  run, 1 when the index was not rebuilt, 2 when it could not start\n"
+    "  --help, --version  this text, or the version and licence\n";
 
 }  // namespace
 
@@ -29,6 +32,10 @@ int main(int argc, char** argv) {
   host::prepareProcess();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     host::consoleOut(kUsage);
+    host::exitProcess(wp_reindex::kComplete);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    host::consoleOut(about::versionText("wp-reindex"));
     host::exitProcess(wp_reindex::kComplete);
   }
   if (argc > 2 || (argc == 2 && (argv[1][0] == '-' || argv[1][0] == '\0'))) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // wp-reindex: ndxbuild run on the BBS's WP folder, its end told the way cron,
 // systemd and scripts read it. ndxbuild keeps the DOS callers' statuses (1 for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wp.sys: one line per WpRecord with the fields the programs read.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wp_sys.ndx: one line per IndexEntry, then the checks a reader relies on:
 // 27 runs in order, each strictly ascending, keys zero-filled after their
 // NUL, and (with --db) record numbers that name a record of the database

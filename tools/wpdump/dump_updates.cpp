@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // fbb.wp: one line per WpUpdateRecord.
 #include "formats/endian.h"
 #include "formats/fixed_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One dump per kind of WP file. Each lists the records of an open file (unless
 // only the summary is asked for), writes the summary and returns the exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/wpdump/file_layout.h"
 
 #include "formats/layout_choice.h"

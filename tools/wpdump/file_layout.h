@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The record layout of a wp.sys or fbb.wp to dump: the one --layout names, or
 // the one the programs would take (formats/layout_choice.h,

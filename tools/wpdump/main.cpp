@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wpdump [--kind KIND] [--db WP.SYS] [--layout 194|202] [--csv] [--summary] FILE
 #include <string>
 #include <string_view>
 
+#include "about/about.h"
 #include "host/console.h"
 #include "tools/wpdump/output.h"
 #include "tools/wpdump/wpdump.h"
@@ -20,6 +22,7 @@ constexpr const char* kUsage =
     "               layout is told from the first records, as the programs tell it\n"
     "  --csv        records as CSV with a header; the summary goes to standard error\n"
     "  --summary    the summary only\n"
+    "  --help, --version  this text, or the version and licence\n"
     "  Exit status: 0 nothing wrong found, 1 the summary names problems,\n"
     "  2 bad arguments or a file that cannot be read.\n";
 
@@ -37,6 +40,9 @@ int main(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
       host::consoleOut(kUsage);
+      host::exitProcess(wpdump::kExitClean);
+    } else if (a == "--version") {
+      host::consoleOut(about::versionText("wpdump"));
       host::exitProcess(wpdump::kExitClean);
     } else if (a == "--csv") {
       options.csv = true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writing a dump: the two streams of an Output, field texts made printable,
 // CSV fields, dates and the DOS error numbers in words.

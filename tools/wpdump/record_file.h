@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Files of fixed-size records read start to end, through the host layer.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // wpdump: shows a WP file (wp.sys, wp_sys.ndx or fbb.wp) one record a line,
 // then a summary of what a sysop needs to trust it: the record layout (194 or

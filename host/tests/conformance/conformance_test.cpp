@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One table of host cases, built into one test binary per host (the POSIX
 // host on real files, the memory host on its tree) and required to give the
 // same results on both: what the fuzz harnesses find on the memory host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The tree a conformance case sets up and looks at, on whichever host the
 // test binary is linked with: real files in a fresh temporary folder for
