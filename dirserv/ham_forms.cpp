@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "dirserv/ham_forms.h"
 
 #include "formats/ascii.h"

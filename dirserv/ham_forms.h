@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The query forms the guides hams learnt the white pages from still teach,
 // which the plain key rule (query_reading.h) passes over or misses:

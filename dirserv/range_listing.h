@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The range listings: for a key that carried a marker, the binary search
 // (index_search.h) compares entry prefixes with the key, and listingWindow

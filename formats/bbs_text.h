@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The BBS's texts, as its text files are read and as what the programs write
 // into them is composed: lines end in CR LF, a byte 26 ends the text, and no

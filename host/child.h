@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Starting another program and taking in its console: started by its file's
 // path, never through a shell or a search of PATH, so that nothing from

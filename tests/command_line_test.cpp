@@ -25,9 +25,7 @@ const std::vector<Program>& programs() {
       {"ndxbuild", "usage: ndxbuild <WP directory>\n"},
       {"dirserv", "usage: dirserv <message file>\n"},
       {"wpdump", "usage: wpdump "},
-#if WP_POSIX_HOST
-      {"wp-reindex", "usage: wp-reindex "},  // built for Linux only
-#endif
+      {"wp-reindex", "usage: wp-reindex "},
   };
   return all;
 }
@@ -129,18 +127,14 @@ TEST(CommandLine, TheToolsRefuseOtherSpellingsAsBefore) {
     EXPECT_EQ(dump.status, 2);
     EXPECT_EQ(dump.out, "");
     EXPECT_EQ(dump.err.rfind(std::string("wpdump: unknown option ") + name + "\n", 0), 0u) << dump.err;
-#if WP_POSIX_HOST
     wptest::ChildResult reindex = wptest::runProgram(kBin + "/wp-reindex", {name});
     EXPECT_EQ(reindex.status, 2);
     EXPECT_EQ(reindex.err.rfind("usage: wp-reindex ", 0), 0u) << reindex.err;
-#endif
   }
-#if WP_POSIX_HOST
   // wp-reindex takes one argument: an option beside another is wrong usage.
   wptest::ChildResult two = wptest::runProgram(kBin + "/wp-reindex", {"--version", "x"});
   EXPECT_EQ(two.status, 2);
   EXPECT_EQ(two.out, "");
-#endif
 }
 
 #if WP_POSIX_HOST  // the source tree's files, named as the Linux build sees them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/child.h"
 
 #define WIN32_LEAN_AND_MEAN

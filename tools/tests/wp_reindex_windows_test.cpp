@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // wp-reindex.exe as a Windows sysop runs it, by hand or from the Task
 // Scheduler: the WP folder found through INIT.SRV or named as argument, the
 // NDXBUILD.EXE beside it run, and each end with its status and its one line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The folder wp-reindex hands ndxbuild: the BBS's WP folder, the one holding
 // wp.sys, found as the server finds it or named on the command line. Beside
