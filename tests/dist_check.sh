@@ -5,7 +5,8 @@
 # and running after their strip (each --version showing the version), the
 # pages, README and licence as in the sources, the Windows README and INSTALL
 # texts as in their sources with CR LF ends, the .exe files built for their
-# processor and needing no DLL beside them.
+# processor and needing no DLL beside them, the source archive holding what
+# git tracks.
 #
 #   sh tests/dist_check.sh <dist dir> <version>
 set -u
@@ -218,6 +219,23 @@ for arch in x64 x86; do
     done <"$work/dlls"
   done
 done
+
+# ---- The sources ----------------------------------------------------------------
+
+# The source archive holds what git tracks, each file as the work tree holds it.
+src=$dist/wpservice-$version.tar.gz
+if [ ! -f "$src" ]; then
+  fail "no $src"
+elif git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  unpack "$src"
+  git -C "$source_dir" ls-files | while IFS= read -r f; do
+    [ -f "$source_dir/$f" ] || continue
+    cmp -s "$source_dir/$f" "$work/x/wpservice-$version/$f" || echo "$f"
+  done >"$work/srcdiff"
+  [ -s "$work/srcdiff" ] && fail "wpservice-$version.tar.gz lacks or differs in: $(head -5 "$work/srcdiff" | tr '\n' ' ')"
+  grep -q 'SPDX-License-Identifier' "$work/x/wpservice-$version/CMakeLists.txt" 2>/dev/null ||
+    fail "wpservice-$version.tar.gz: CMakeLists.txt without its licence line"
+fi
 
 if [ "$failures" -ne 0 ]; then
   printf '%s checks of the release archives failed\n' "$failures"

@@ -15,6 +15,9 @@
 #   wpservice-<version>-windows-x64.zip, -windows-x86.zip  the .exe programs
 #       (wp-reindex.exe included), the Windows README.TXT and INSTALL.TXT, and
 #       COPYING.TXT (all with CR LF ends), under wpservice-<version>-windows-<arch>/
+#   wpservice-<version>.tar.gz  the sources the programs were built from (every
+#       file git tracks, as the work tree holds it), under wpservice-<version>/,
+#       so that the licence's offer of the source goes with the programs
 # The version is the CMake project version, read from each build's cache; the
 # three builds must agree on it. Archives are written by cmake itself
 # (cmake -E tar), so nothing beyond the build's own tools is needed.
@@ -149,3 +152,31 @@ windows_zip() {  # build dir, arch
 
 windows_zip "$win64_build" x64
 windows_zip "$win32_build" x86
+
+# ---- The sources ---------------------------------------------------------------
+
+# The programs are passed on under the GPL, so their source goes beside them:
+# what git tracks, as built; outside a checkout (an unpacked source archive),
+# every file but the build and release folders.
+source_tarball() {
+  name=wpservice-$version
+  mkdir -p "$stage/$name"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$source_dir" ls-files -z >"$stage/sources.list"
+  else
+    (cd "$source_dir" && find . \( -path './build*' -o -path './dist' -o -path './.git' \) -prune -o -type f -print0 |
+      sed -z 's|^\./||') >"$stage/sources.list"
+  fi
+  # A file git still tracks but the work tree has lost is no source of the build.
+  (cd "$source_dir" && tr '\0' '\n' <"$stage/sources.list" | while IFS= read -r f; do
+    [ -f "$f" ] && printf '%s\0' "$f"
+  done | xargs -0 -r cp --parents -t "$stage/$name/") || {
+    say "dist: could not copy the sources" >&2
+    exit 1
+  }
+  rm -f "$stage/sources.list"
+  chmod -R u=rwX,go=rX "$stage/$name"
+  archive "$out/$name.tar.gz" "$name" cfz
+}
+
+source_tarball
