@@ -4,6 +4,8 @@
 #include <string>
 
 #include "dirserv/output_file.h"
+#include "formats/layout_choice.h"
+#include "host/console.h"
 #include "host/dos_error.h"
 
 namespace dirserv {
@@ -32,6 +34,16 @@ Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
   // Any other open failure shows here: the size of a file that is not open.
   int64_t size = 0;
   if (Failure f = failureOf(host::fileSize(run.file, size), path); f.failed()) return f;
+  // fbb.wp is never continued in another size: whole records of the other
+  // layout only are the BBS's own, and a record of this one would land
+  // inside one of them. The run stops before writing, naming both files.
+  const formats::RecordLayout* held = formats::updateFileLayout(size);
+  if (wp.profile->layoutFromDatabase && held != nullptr && held != layout) {
+    host::closeFile(run.file);
+    return Failure{host::kReadFault, path,
+                   host::format("(holds %zu-byte records; %s holds %d-byte ones)", held->update.recordSize,
+                                wp.wpSys.c_str(), layout->name)};
+  }
   run.recordPosition = size / static_cast<int64_t>(run.layout->recordSize);
   return Failure{};
 }

@@ -56,6 +56,9 @@ struct LayoutChoice {
   // writes one, -1 for one that does not, 0 for a free one.
   int64_t votes194, votes202;
   int64_t bytesRead;
+  // The layout the records alone tell (194 or 202), 0 when they read alike
+  // or hold no station.
+  int recordsTell;
 };
 
 // The layout of the WP files of one directory.
@@ -73,6 +76,10 @@ LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, 
 // The same for a wp.sys held whole in memory (tests, the fuzz harness).
 LayoutChoice chooseLayoutOfBytes(const unsigned char* wpSys, size_t size, int64_t fbbWpSize, size_t ownTimeWidth,
                                  bool fromDatabase);
+
+// The layout fbb.wp's size tells: whole records of 108 or 112 bytes only;
+// null for any other size, none (-1) or an empty file.
+const RecordLayout* updateFileLayout(int64_t fbbWpSize);
 
 // A few words on what told it, for wpdump's summary.
 const char* layoutSignText(LayoutSign sign);

@@ -308,7 +308,10 @@ TEST(LayoutE2E, FilesAsTheBbsLeavesThemAreReadInTheirOwnLayout) {
     const size_t size = layout.database.recordSize;
     for (size_t at = 0; at + size <= db.size() && call.empty(); at += size) {
       std::string c(formats::fieldText(reinterpret_cast<const unsigned char*>(db.data()) + at, 7));
-      if (c.size() >= 3 && c.size() <= 6 && db[at + layout.database.homeBbsOffset] != '\0') call = c;
+      // One of capitals and digits only: a query line reads no other (odd and junk callsigns aside).
+      bool plain = true;
+      for (char ch : c) plain = plain && ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'));
+      if (plain && c.size() >= 3 && c.size() <= 6 && db[at + layout.database.homeBbsOffset] != '\0') call = c;
     }
     if (!call.empty()) {
       tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", call});

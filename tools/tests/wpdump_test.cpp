@@ -240,15 +240,16 @@ TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
   const Case cases[] = {
       {&kLayout194,
        "layout: 194-byte records, 32-bit times (its records read right at this width; votes at 194 and 202 bytes: 3 "
-       "and -1)\n",
+       "and -2)\n",
        "layout: 108-byte records, 32-bit times (from wp.sys beside it: its records read right at this width; votes at "
-       "194 and 202 bytes: 3 and -1)\n"},
-      // The time before 1970 is no BBS's: that record reads wrong at 202 bytes.
+       "194 and 202 bytes: 3 and -2)\n"},
+      // Three records read right at both widths (a time before 1970 too:
+      // all ones in the upper half); the size is whole at 202 bytes only.
       {&kLayout202,
-       "layout: 202-byte records, 64-bit times (its records read right at this width; votes at 194 and 202 bytes: -4 "
-       "and 1)\n",
-       "layout: 112-byte records, 64-bit times (from wp.sys beside it: its records read right at this width; votes at "
-       "194 and 202 bytes: -4 and 1)\n"},
+       "layout: 202-byte records, 64-bit times (its records read alike; its size is whole records of this width; "
+       "votes at 194 and 202 bytes: 3 and 3)\n",
+       "layout: 112-byte records, 64-bit times (from wp.sys beside it: its records read alike; its size is whole "
+       "records of this width; votes at 194 and 202 bytes: 3 and 3)\n"},
   };
   std::string listing, updateListing;
   for (const Case& c : cases) {
