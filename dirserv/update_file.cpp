@@ -34,15 +34,21 @@ Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
   // Any other open failure shows here: the size of a file that is not open.
   int64_t size = 0;
   if (Failure f = failureOf(host::fileSize(run.file, size), path); f.failed()) return f;
-  // fbb.wp is never continued in another size: whole records of the other
-  // layout only are the BBS's own, and a record of this one would land
-  // inside one of them. The run stops before writing, naming both files.
-  const formats::RecordLayout* held = formats::updateFileLayout(size);
-  if (wp.profile->layoutFromDatabase && held != nullptr && held != layout) {
-    host::closeFile(run.file);
-    return Failure{host::kReadFault, path,
-                   host::format("(holds %zu-byte records; %s holds %d-byte ones)", held->update.recordSize,
-                                wp.wpSys.c_str(), layout->name)};
+  // fbb.wp is never continued in another size, and no whole record in it is
+  // overwritten: whole records of the other layout only are the BBS's own,
+  // and a partial record at the end is cut only when it is shorter than the
+  // smaller record (else it may be a whole one of that size). The run stops
+  // before writing, naming both files.
+  if (wp.profile->layoutFromDatabase) {
+    const formats::RecordLayout* held = formats::updateFileLayout(size);
+    const int64_t part = size % static_cast<int64_t>(run.layout->recordSize);
+    if ((held != nullptr && held != layout) || part >= static_cast<int64_t>(formats::kLayout194.update.recordSize)) {
+      host::closeFile(run.file);
+      const std::string holds = held != nullptr ? host::format("holds %zu-byte records", held->update.recordSize)
+                                                : host::format("ends in a part of %lld bytes", static_cast<long long>(part));
+      return Failure{host::kReadFault, path,
+                     "(" + holds + "; " + wp.wpSys + " holds " + std::to_string(layout->name) + "-byte ones)"};
+    }
   }
   run.recordPosition = size / static_cast<int64_t>(run.layout->recordSize);
   return Failure{};

@@ -145,9 +145,9 @@ bool timesHold(const Tally& t) { return t.wrong[1] == 0 && t.timesShown > kSureR
 // then texts the same in their later copies.
 int byRecords(const Tally& t) {
   if (timesHold(t) && t.copies[1] >= t.copies[0]) return 1;
+  if (t.copies[0] != t.copies[1]) return t.copies[0] > t.copies[1] ? 0 : 1;
   const int64_t s = shareAgainst(t, 0);
   if (s != 0) return s > 0 ? 0 : 1;
-  if (t.copies[0] != t.copies[1]) return t.copies[0] > t.copies[1] ? 0 : 1;
   return -1;
 }
 
@@ -159,9 +159,11 @@ int byRecords(const Tally& t) {
 bool beyondDoubt(const Tally& t, int w) {
   const int o = 1 - w;
   if (byRecords(t) != w || t.right[w] == 0 || t.wrong[w] * 16 > t.all(w)) return false;
-  if (t.wrong[w] == 0 && (t.right[o] == 0 || t.wrong[o] == t.all(o)) && (w == 0 || t.timesShown > 0)) return true;
+  if (t.copies[o] == 0 && (w == 0 || t.timesShown > 0)) {
+    if (t.copies[w] > 0) return true;
+    if (t.wrong[w] == 0 && (t.right[o] == 0 || t.wrong[o] == t.all(o))) return true;
+  }
   if (t.right[w] < kSureRecords) return false;
-  if (t.copies[w] > 0 && t.copies[o] == 0) return true;
   return w == 1 ? timesHold(t) : t.wrong[1] * 4 >= t.all(1);
 }
 

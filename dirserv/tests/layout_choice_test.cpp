@@ -85,6 +85,9 @@ TEST(LayoutChoice, AnUpdateFileOfTheOtherSizeIsNeverContinued) {
       {"112 bytes beside 194-byte records and a part", db194 + db194.substr(0, 100), std::string(112, 'x')},
       {"two 112-byte records beside 194-byte ones", db194, std::string(224, 'x')},
       {"108 bytes beside 202-byte records", db202, std::string(108, 'x')},
+      // Whole at neither size: a part of 108 bytes or more may be a whole record.
+      {"a 112-byte record and 108 bytes beside 202-byte records", db202, std::string(220, 'x')},
+      {"three 112-byte records and 111 bytes beside 202-byte records", db202, std::string(447, 'x')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
