@@ -141,8 +141,9 @@ constexpr int64_t kSureRecords = 2;
 bool timesHold(const Tally& t) { return t.wrong[1] == 0 && t.timesShown > kSureRecords; }
 
 // Which width the records tell: 0 (194), 1 (202), or -1 when they read
-// alike. Structure first: the 64-bit times holding; then the greater share;
-// then texts the same in their later copies.
+// alike. Structure first: the 64-bit times holding (unless more texts agree
+// with their later copies at 194); then more texts the same in their later
+// copies; only then the greater share of records that read right.
 int byRecords(const Tally& t) {
   if (timesHold(t) && t.copies[1] >= t.copies[0]) return 1;
   if (t.copies[0] != t.copies[1]) return t.copies[0] > t.copies[1] ? 0 : 1;
@@ -152,10 +153,13 @@ int byRecords(const Tally& t) {
 }
 
 // Whether width w's records read right beyond doubt: w is the one they
-// tell, few of them wrong, and with a sign no misaligned reading gives but
-// by chance: none read right at the other width, or every one wrong; texts the same in
-// their later copies while the other width shows none; the 64-bit times
-// (202); a 202-byte reading broken in a quarter of its records (194).
+// tell, one at least reads right and at most 1 in 16 wrong, and they show a
+// sign no misaligned reading gives but by chance. Where the other width has
+// no text the same in its later copy (and, for 202, a time shows): texts the
+// same in their later copies, or none wrong while none reads right at the
+// other width or every one there reads wrong. Else, with two records right
+// or more: the 64-bit times holding (202), or a 202-byte reading wrong in a
+// quarter of its records (194).
 bool beyondDoubt(const Tally& t, int w) {
   const int o = 1 - w;
   if (byRecords(t) != w || t.right[w] == 0 || t.wrong[w] * 16 > t.all(w)) return false;
