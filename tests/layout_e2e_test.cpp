@@ -327,3 +327,28 @@ TEST(LayoutE2E, FilesAsTheBbsLeavesThemAreReadInTheirOwnLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// An fbb.wp the BBS wrote in the other record size beside wp.sys: the builder
+// and a query go on in wp.sys's layout, an update message ends with error
+// 100 on one line naming both files and leaves fbb.wp byte for byte as it was.
+TEST(LayoutE2E, AnUpdateFileOfTheOtherSizeStopsOnlyTheUpdates) {
+  for (const RecordLayout* layout : kLayouts) {
+    SCOPED_TRACE(layout->name);
+    const RecordLayout& other = layout == &formats::kLayout194 ? formats::kLayout202 : formats::kLayout194;
+    Tree tree(wpbytes::wpSysBytes(kStations, layout->database));
+    const std::string earlier = earlierUpdate(other.update);
+    tree.writeUpdates(earlier);
+    tree.buildIndex();
+    EXPECT_EQ(tree.index(), ndxexpect::expectedIndex(wpbytes::wpSysBytes(kStations, layout->database),
+                                                     layout->database.recordSize));
+    tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX0BBS"});
+    EXPECT_NE(tree.reply().find(" QX0BBS "), std::string::npos) << tree.reply();
+    tree.send("WP Update", {"On 950315 QX5ABC/U @ QX5BBS zip 94000 Jean Springfield"}, 100);
+    tree.send("WP AUTO-UPDATE", {"QX5ABC QTH QX5BBS.#NCA On 950315 Expires 960315 Name Jean Zip 94000"}, 100);
+    EXPECT_EQ(tree.updates(), earlier);
+  }
+}
+
+}  // namespace

@@ -286,6 +286,15 @@ TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
   Dump empty = dump("wp.sys", "");
   EXPECT_TRUE(has(empty.out, "64-bit times (wp.sys tells nothing; fbb.wp is whole records of this width)\n"))
       << empty.out;
+
+  // 112-byte records beside 194-byte ones: shown in wp.sys's layout, with
+  // the note that the server takes no update there.
+  std::string db194;
+  for (const Station& s : stations) db194 += wpRecord(s, kLayout194);
+  dump("wp.sys", db194);
+  Dump foreign = dump("fbb.wp", updateRecord(kLayout202) + updateRecord(kLayout202));
+  EXPECT_TRUE(has(foreign.out, "but this file is whole records of 112 bytes only: dirserv takes no update in here)\n"))
+      << foreign.out;
 }
 #endif
 
