@@ -140,13 +140,22 @@ int64_t shareAgainst(const Tally& t, int w) {
 constexpr int64_t kSureRecords = 2;
 bool timesHold(const Tally& t) { return t.wrong[1] == 0 && t.timesShown > kSureRecords; }
 
+// Whether texts the same in their later copies tell width w: in two records
+// or more, one in 8 of those read at least, and more than twice as many as at
+// the other width (a misaligned reading shows one now and then by chance).
+bool copiesTell(const Tally& t, int w) {
+  return t.copies[w] >= 2 && t.copies[w] * 8 >= t.all(w) && t.copies[w] > 2 * t.copies[1 - w];
+}
+
 // Which width the records tell: 0 (194), 1 (202), or -1 when they read
 // alike. Structure first: the 64-bit times holding (unless more texts agree
 // with their later copies at 194); then more texts the same in their later
 // copies; only then the greater share of records that read right.
 int byRecords(const Tally& t) {
-  if (timesHold(t) && t.copies[1] >= t.copies[0]) return 1;
-  if (t.copies[0] != t.copies[1]) return t.copies[0] > t.copies[1] ? 0 : 1;
+  if (timesHold(t) && shareAgainst(t, 1) >= 0 && !copiesTell(t, 0)) return 1;
+  for (int w = 0; w < 2; ++w) {
+    if (copiesTell(t, w)) return w;
+  }
   const int64_t s = shareAgainst(t, 0);
   if (s != 0) return s > 0 ? 0 : 1;
   return -1;
@@ -163,9 +172,12 @@ int byRecords(const Tally& t) {
 bool beyondDoubt(const Tally& t, int w) {
   const int o = 1 - w;
   if (byRecords(t) != w || t.right[w] == 0 || t.wrong[w] * 16 > t.all(w)) return false;
-  if (t.copies[o] == 0 && (w == 0 || t.timesShown > 0)) {
-    if (t.copies[w] > 0) return true;
-    if (t.wrong[w] == 0 && (t.right[o] == 0 || t.wrong[o] == t.all(o))) return true;
+  if (w == 0 || t.timesShown > 0) {
+    if (copiesTell(t, w)) return true;
+    if (t.copies[o] == 0 &&
+        (t.copies[w] > 0 || (t.wrong[w] == 0 && (t.right[o] == 0 || t.wrong[o] == t.all(o))))) {
+      return true;
+    }
   }
   if (t.right[w] < kSureRecords) return false;
   return w == 1 ? timesHold(t) : t.wrong[1] * 4 >= t.all(1);
