@@ -5,7 +5,6 @@
 
 #include "dirserv/output_file.h"
 #include "formats/layout_choice.h"
-#include "host/console.h"
 #include "host/dos_error.h"
 
 namespace dirserv {
@@ -44,8 +43,8 @@ Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
     const int64_t part = size % static_cast<int64_t>(run.layout->recordSize);
     if ((held != nullptr && held != layout) || part >= static_cast<int64_t>(formats::kLayout194.update.recordSize)) {
       host::closeFile(run.file);
-      const std::string holds = held != nullptr ? host::format("holds %zu-byte records", held->update.recordSize)
-                                                : host::format("ends in a part of %lld bytes", static_cast<long long>(part));
+      const std::string holds = held != nullptr ? "holds " + std::to_string(held->update.recordSize) + "-byte records"
+                                                : "ends in a part of " + std::to_string(part) + " bytes";
       return Failure{host::kReadFault, path,
                      "(" + holds + "; " + wp.wpSys + " holds " + std::to_string(layout->name) + "-byte ones)"};
     }
