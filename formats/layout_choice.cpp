@@ -43,7 +43,7 @@ struct RecordSigns {
 // callsign; wrong: a field that the BBS never writes so.
 RecordSigns readRecord(const unsigned char* r, size_t size, const WpLayout& l) {
   RecordSigns signs;
-  if (size < l.timeOffset + l.timeWidth) return signs;
+  if (size < l.timeOffset + l.timeWidth) return signs;  // the name, at least, lies whole before it
   bool zeros = true;
   for (size_t i = 0; i < size && zeros; ++i) zeros = r[i] == 0;
   if (zeros) return signs;
@@ -54,10 +54,8 @@ RecordSigns readRecord(const unsigned char* r, size_t size, const WpLayout& l) {
       {l.zipOffset, kWpZipWidth},   {l.laterZipOffset, kWpZipWidth},    {l.qthOffset, kWpQthWidth},
       {l.laterQthOffset, kWpQthWidth},
   };
-  bool weighed = false;
   for (const auto& t : texts) {
     if (t.offset + t.width > size) continue;
-    weighed = true;
     if (!isText(r + t.offset, t.width)) {
       signs.reading = Reading::kWrong;
       return signs;
@@ -66,7 +64,6 @@ RecordSigns readRecord(const unsigned char* r, size_t size, const WpLayout& l) {
   if (l.timeWidth == 8) {
     for (size_t at : {l.timeOffset, l.laterTimeOffset}) {
       if (at + 8 > size) continue;
-      weighed = true;
       if (!upperHalfFits(r + at)) {
         signs.reading = Reading::kWrong;
         return signs;
@@ -74,7 +71,6 @@ RecordSigns readRecord(const unsigned char* r, size_t size, const WpLayout& l) {
       signs.timeShown = signs.timeShown || decodeInt32(r + at) != 0;
     }
   }
-  if (!weighed) return signs;
   const struct {
     size_t first, later, width;
   } copies[] = {
