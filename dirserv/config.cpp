@@ -81,8 +81,9 @@ Config readFbbConf(const std::string& name, const formats::BbsProfile& profile, 
   Config config;
   BbsConf conf;
   if ((failure = failureOf(readBbsConf(name, profile, conf), name)).failed()) return config;
-  if (!conf.hasCallsign) {
-    failure = shortConfiguration(name, "(has no \"callsign =\" line)");
+  if (!conf.hasCallsign || conf.callsign.empty()) {
+    failure = shortConfiguration(name, conf.hasCallsign ? "(its \"callsign =\" line is empty)"
+                                                        : "(has no \"callsign =\" line)");
     return config;
   }
   config.bbsCallsign = conf.callsign.substr(0, conf.callsign.find('.'));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dirserv/output_file.h"
+#include "formats/layout_choice.h"
 #include "host/dos_error.h"
 
 namespace dirserv {
@@ -33,6 +34,22 @@ Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
   // Any other open failure shows here: the size of a file that is not open.
   int64_t size = 0;
   if (Failure f = failureOf(host::fileSize(run.file, size), path); f.failed()) return f;
+  // fbb.wp is never continued in another size, and no whole record in it is
+  // overwritten: whole records of the other layout only are the BBS's own,
+  // and a partial record at the end is cut only when it is shorter than the
+  // smaller record (else it may be a whole one of that size). The run stops
+  // before writing, naming both files.
+  if (wp.profile->layoutFromDatabase) {
+    const formats::RecordLayout* held = formats::updateFileLayout(size);
+    const int64_t part = size % static_cast<int64_t>(run.layout->recordSize);
+    if ((held != nullptr && held != layout) || part >= static_cast<int64_t>(formats::kLayout194.update.recordSize)) {
+      host::closeFile(run.file);
+      const std::string holds = held != nullptr ? "holds " + std::to_string(held->update.recordSize) + "-byte records"
+                                                : "ends in a part of " + std::to_string(part) + " bytes";
+      return Failure{host::kReadFault, path,
+                     "(" + holds + "; " + wp.wpSys + " holds " + std::to_string(layout->name) + "-byte ones)"};
+    }
+  }
   run.recordPosition = size / static_cast<int64_t>(run.layout->recordSize);
   return Failure{};
 }

@@ -45,7 +45,10 @@ Failure takeInUpdateLines(host::TextFile& message, WpFiles& wp, LineIntake takeI
 // creating it when it is missing (open result 2), and sets the record
 // position to the number of whole records in it (a partial record at the end
 // is overwritten). Any other open failure is not reported itself: the file
-// stays unopened and taking its size fails with 103.
+// stays unopened and taking its size fails with 103. Where the BBS has two
+// layouts, an fbb.wp of whole records of the other size only, or one ending
+// in a part as long as a 108-byte record or longer, is left as it is: a
+// failed read (100) naming both files.
 Failure openUpdateFile(UpdateRun& run, WpFiles& wp);
 
 // Writes the record buffer at the record position and advances it by one. A

@@ -4,62 +4,20 @@
 #include <string>
 
 #include "dirserv/short_text.h"
-#include "formats/layout_choice.h"
+#include "formats/layout_files.h"
 #include "host/dos_error.h"
 #include "host/file.h"
 
 namespace dirserv {
 namespace {
 
-struct WpSysReader {
-  host::File* file;
-  int error = host::kOk;
-};
-
-size_t readWpSys(void* context, int64_t offset, unsigned char* to, size_t size) {
-  WpSysReader& r = *static_cast<WpSysReader*>(context);
-  size_t got = 0;
-  if (r.error == host::kOk) r.error = host::readAt(*r.file, offset, to, size, got);
-  return got;
-}
-
-struct UpdateFileProbe {
-  const std::string* path;
-  Failure failure;
-};
-
-// The size of fbb.wp, -1 when there is none: the choice's last sign, asked
-// for only when wp.sys gives none. Only its size is taken.
-int64_t updateFileSize(void* context) {
-  UpdateFileProbe& probe = *static_cast<UpdateFileProbe*>(context);
-  const std::string& path = *probe.path;
-  host::File file;
-  int opened = host::openFile(file, path, host::Access::kRead);
-  if (opened == host::kFileNotFound || opened == host::kPathNotFound) return -1;
-  int64_t size = -1;
-  if ((probe.failure = failureOf(opened, path)).failed()) return -1;
-  if ((probe.failure = failureOf(host::fileSize(file, size), path)).failed()) return -1;
-  probe.failure = failureOf(host::closeFile(file), path);
-  return size;
-}
-
 // Decides the run's layout from wp.sys, open (`wpSys`) or missing (null),
 // and the size of fbb.wp.
 Failure decideLayout(WpFiles& wp, host::File* wpSys) {
-  const formats::BbsProfile& profile = *wp.profile;
-  int64_t size = -1;
-  if (wpSys != nullptr && profile.layoutFromDatabase) {
-    if (Failure f = failureOf(host::fileSize(*wpSys, size), wp.wpSys); f.failed()) return f;
-  }
-  WpSysReader reader{wpSys};
-  UpdateFileProbe probe{&wp.updates, {}};
-  const formats::RecordLayout* layout =
-      formats::chooseLayout(size, {&reader, readWpSys}, {&probe, updateFileSize}, profile.ownTimeWidth,
-                            profile.layoutFromDatabase)
-          .layout;
-  if (probe.failure.failed()) return probe.failure;
-  if (Failure f = failureOf(reader.error, wp.wpSys); f.failed()) return f;
-  wp.layout = layout;
+  const formats::FilesLayout told = formats::layoutOfFiles(wpSys, wp.updates, *wp.profile);
+  if (Failure f = failureOf(told.wpSysError, wp.wpSys); f.failed()) return f;
+  if (Failure f = failureOf(told.updateFileError, wp.updates); f.failed()) return f;
+  wp.layout = told.choice.layout;
   return Failure{};
 }
 
@@ -95,13 +53,13 @@ const formats::RecordLayout* recordLayout(WpFiles& wp, Failure& failure) {
 
 formats::WpRecord readWpRecord(WpFiles& wp, int32_t recordNumber, Failure& failure) {
   formats::WpRecord record;
+  const formats::RecordLayout* layout = recordLayout(wp, failure);
+  if (failure.failed()) return record;
   host::File file;
   if ((failure = failureOf(host::openFile(file, wp.wpSys, host::Access::kReadWrite), wp.wpSys)).failed()) {
     return record;
   }
-  // The first record read of a run tells the layout from the file it opened.
-  if (wp.layout == nullptr && (failure = decideLayout(wp, &file)).failed()) return record;
-  const size_t size = wp.layout->database.recordSize;
+  const size_t size = layout->database.recordSize;
   size_t got = 0;
   if (recordNumber < 0) {
     failure = failureOf(host::kReadFault, wp.wpSys);

@@ -4,82 +4,101 @@
 #include <cstring>
 
 #include "formats/endian.h"
+#include "formats/fixed_text.h"
 #include "formats/wp_record.h"
 
 namespace formats {
 namespace {
 
-// 1990-01-01: the BBS keeps no earlier time.
-constexpr uint32_t kEarliestTime = 631152000;
+// A control byte: no text the BBS keeps holds one.
+bool controlByte(unsigned char c) { return (c > 0 && c < ' ') || c == 0x7F; }
 
-// A callsign: 3 to 7 letters (of either case) and digits.
-bool callsignByte(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-// A home BBS: printable, no blank.
-bool addressByte(unsigned char c) { return c > ' ' && c < 0x7F; }
-// A first name: letters, 8-bit ones too, and what joins them.
-bool nameByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80 || c == ' ' || c == '-' || c == '.' ||
-         c == '\'';
-}
-// A postal code: letters, digits and what joins them.
-bool zipByte(unsigned char c) { return callsignByte(c) || c == ' ' || c == '-' || c == '.' || c == '/'; }
-// A place: any text without control bytes. 8-bit characters are kept as stored.
-bool textByte(unsigned char c) { return c >= ' ' && c != 0x7F; }
-
-// The text up to the first NUL: its bytes all pass `ok`.
-bool textFits(const unsigned char* field, size_t width, bool (*ok)(unsigned char)) {
+// The text up to the first NUL holds no control byte.
+bool isText(const unsigned char* field, size_t width) {
   for (size_t i = 0; i < width && field[i] != 0; ++i) {
-    if (!ok(field[i])) return false;
+    if (controlByte(field[i])) return false;
   }
   return true;
 }
 
-// A time of the BBS: 0 or from 1990 on; at 64 bits, the upper half zero.
-bool timeFits(const unsigned char* p, size_t width) {
-  if (width == 8 && (p[4] | p[5] | p[6] | p[7]) != 0) return false;
-  const uint32_t t = static_cast<uint32_t>(decodeInt32(p));
-  return t == 0 || t >= kEarliestTime;
+// A 64-bit time of the BBS: its upper half zero (every time from 1970 to
+// 2106), or all ones under a lower half with its top bit set (before 1970).
+bool upperHalfFits(const unsigned char* p) {
+  const uint32_t upper = static_cast<uint32_t>(decodeInt32(p + 4));
+  return upper == 0 || (upper == 0xFFFFFFFFu && (p[3] & 0x80) != 0);
 }
 
-// The vote of one record read in layout `l`, of which `size` bytes are
-// there (fewer than a record: the start of one a crash cut short); only the
-// fields that lie whole in them count. +1 when every field reads as the BBS
-// writes it, -1 when one does not, 0 for a free record (empty callsign).
-int recordVote(const unsigned char* r, size_t size, const WpLayout& l) {
-  if (size < kWpCallsignWidth || r[l.callsignOffset] == 0) return 0;
-  size_t length = 0;
-  while (length < kWpCallsignWidth && r[length] != 0) {
-    if (!callsignByte(r[length])) return -1;
-    ++length;
-  }
-  if (length < 3) return -1;
+enum class Reading { kNothing, kRight, kFree, kWrong };
+
+struct RecordSigns {
+  Reading reading = Reading::kNothing;
+  bool timeShown = false;    // 202: a time in a lower half, zeros in the upper
+  bool copiesAgree = false;  // a home BBS, zip or QTH the same in its later copy
+};
+
+// One record read in layout `l`, of which `size` bytes are there (fewer than
+// a record: the start of one a crash cut short); only the fields that lie
+// whole in them count, and a part that ends before the first time, or a
+// record of zeros only, tells nothing. Right: every field reads as the
+// BBS writes one (whatever the callsign holds); free: the same with an empty
+// callsign; wrong: a field that the BBS never writes so.
+RecordSigns readRecord(const unsigned char* r, size_t size, const WpLayout& l) {
+  RecordSigns signs;
+  if (size < l.timeOffset + l.timeWidth) return signs;  // the name, at least, lies whole before it
+  bool zeros = true;
+  for (size_t i = 0; i < size && zeros; ++i) zeros = r[i] == 0;
+  if (zeros) return signs;
   const struct {
     size_t offset, width;
-    bool (*ok)(unsigned char);
   } texts[] = {
-      {l.nameOffset, kWpNameWidth, nameByte},           {l.homeBbsOffset, kWpHomeBbsWidth, addressByte},
-      {l.laterHomeBbsOffset, kWpHomeBbsWidth, textByte}, {l.zipOffset, kWpZipWidth, zipByte},
-      {l.laterZipOffset, kWpZipWidth, zipByte},        {l.qthOffset, kWpQthWidth, textByte},
-      {l.laterQthOffset, kWpQthWidth, textByte},
+      {l.nameOffset, kWpNameWidth}, {l.homeBbsOffset, kWpHomeBbsWidth}, {l.laterHomeBbsOffset, kWpHomeBbsWidth},
+      {l.zipOffset, kWpZipWidth},   {l.laterZipOffset, kWpZipWidth},    {l.qthOffset, kWpQthWidth},
+      {l.laterQthOffset, kWpQthWidth},
   };
   for (const auto& t : texts) {
-    if (t.offset + t.width <= size && !textFits(r + t.offset, t.width, t.ok)) return -1;
+    if (t.offset + t.width > size) continue;
+    if (!isText(r + t.offset, t.width)) {
+      signs.reading = Reading::kWrong;
+      return signs;
+    }
   }
-  for (size_t at : {l.timeOffset, l.laterTimeOffset}) {
-    if (at + l.timeWidth <= size && !timeFits(r + at, l.timeWidth)) return -1;
+  if (l.timeWidth == 8) {
+    for (size_t at : {l.timeOffset, l.laterTimeOffset}) {
+      if (at + 8 > size) continue;
+      if (!upperHalfFits(r + at)) {
+        signs.reading = Reading::kWrong;
+        return signs;
+      }
+      signs.timeShown = signs.timeShown || decodeInt32(r + at) != 0;
+    }
   }
-  // Too little of a record to read right by more than chance.
-  return size < l.timeOffset + l.timeWidth ? 0 : 1;
+  const struct {
+    size_t first, later, width;
+  } copies[] = {
+      {l.homeBbsOffset, l.laterHomeBbsOffset, kWpHomeBbsWidth},
+      {l.zipOffset, l.laterZipOffset, kWpZipWidth},
+      {l.qthOffset, l.laterQthOffset, kWpQthWidth},
+  };
+  for (const auto& c : copies) {
+    if (c.later + c.width > size) continue;
+    const std::string_view first = fieldText(r + c.first, c.width);
+    signs.copiesAgree = signs.copiesAgree || (first.size() >= 2 && first == fieldText(r + c.later, c.width));
+  }
+  // A free record of 64-bit times still shows the BBS's times.
+  signs.reading = r[l.callsignOffset] != 0 || signs.timeShown ? Reading::kRight : Reading::kFree;
+  return signs;
 }
 
 const RecordLayout* const kBoth[2] = {&kLayout194, &kLayout202};
 
 struct Tally {
-  // At 194 and 202 bytes: the records that read right, and those that do not.
-  int64_t fit[2] = {0, 0}, misfit[2] = {0, 0};
-  bool anyCallsign = false;
+  // At 194 and 202 bytes: the records that read right, free and wrong.
+  int64_t right[2] = {0, 0}, free[2] = {0, 0}, wrong[2] = {0, 0};
+  // Of those that read right: at 202 bytes, the ones whose times show; at
+  // each width, the ones with a text the same in its later copy.
+  int64_t timesShown = 0;
+  int64_t copies[2] = {0, 0};
+  int64_t all(int w) const { return right[w] + free[w] + wrong[w]; }
 };
 
 // Weighs the records of a block that starts on a record at both widths;
@@ -90,35 +109,81 @@ void weighBlock(Tally& tally, const unsigned char* block, size_t size, bool atEn
     for (size_t at = 0; at < size; at += l.recordSize) {
       const size_t there = size - at < l.recordSize ? size - at : l.recordSize;
       if (there < l.recordSize && !atEnd) break;
-      if (there >= kWpCallsignWidth && block[at] != 0) tally.anyCallsign = true;
-      const int vote = recordVote(block + at, there, l);
-      if (vote > 0) ++tally.fit[w];
-      if (vote < 0) ++tally.misfit[w];
+      const RecordSigns signs = readRecord(block + at, there, l);
+      switch (signs.reading) {
+        case Reading::kRight: ++tally.right[w]; break;
+        case Reading::kFree: ++tally.free[w]; break;
+        case Reading::kWrong: ++tally.wrong[w]; break;
+        case Reading::kNothing: break;
+      }
+      tally.timesShown += signs.timeShown ? 1 : 0;
+      tally.copies[w] += signs.copiesAgree ? 1 : 0;
     }
   }
 }
 
-// Which width's records read right in the greater share, then in the
-// greater number: 0 (194), 1 (202), or -1 when both are even. Two widths read different numbers of
-// records from one file, so shares, not counts, are weighed.
-int betterShare(const int64_t fit[2], const int64_t misfit[2]) {
-  // (fit0 - misfit0) / n0 against (fit1 - misfit1) / n1, without dividing.
-  const int64_t n0 = fit[0] + misfit[0], n1 = fit[1] + misfit[1];
-  const int64_t a = (fit[0] - misfit[0]) * (n1 == 0 ? 1 : n1), b = (fit[1] - misfit[1]) * (n0 == 0 ? 1 : n0);
-  if (a != b) return a > b ? 0 : 1;
-  // Even shares (all read right at both, as a few records may): the more.
-  return fit[0] == fit[1] ? -1 : fit[0] > fit[1] ? 0 : 1;
+// The share of the records read at width w that read right, less the share
+// that read wrong, against the other width's, without dividing: > 0 when w's
+// is the greater.
+int64_t shareAgainst(const Tally& t, int w) {
+  const int o = 1 - w;
+  const int64_t nw = t.all(w), no = t.all(o);
+  return (t.right[w] - t.wrong[w]) * (no == 0 ? 1 : no) - (t.right[o] - t.wrong[o]) * (nw == 0 ? 1 : nw);
 }
 
-// Whether the records read so far tell beyond doubt: one width has
-// kDecisiveLead records more that read right, and the other reads right in
-// at most half the share.
+// Whether the 202-byte reading holds the BBS's 64-bit times in every record,
+// and shows them in more than kSureRecords: a 194-byte file shows that only
+// by chance.
+constexpr int64_t kSureRecords = 2;
+bool timesHold(const Tally& t) { return t.wrong[1] == 0 && t.timesShown > kSureRecords; }
+
+// Whether texts the same in their later copies tell width w: in two records
+// or more, one in 8 of those read at least, and more than twice as many as at
+// the other width (a misaligned reading shows one now and then by chance).
+bool copiesTell(const Tally& t, int w) {
+  return t.copies[w] >= 2 && t.copies[w] * 8 >= t.all(w) && t.copies[w] > 2 * t.copies[1 - w];
+}
+
+// Which width the records tell: 0 (194), 1 (202), or -1 when they read
+// alike. Structure first: the 64-bit times holding (unless more texts agree
+// with their later copies at 194); then more texts the same in their later
+// copies; only then the greater share of records that read right.
+int byRecords(const Tally& t) {
+  if (timesHold(t) && shareAgainst(t, 1) >= 0 && !copiesTell(t, 0)) return 1;
+  for (int w = 0; w < 2; ++w) {
+    if (copiesTell(t, w)) return w;
+  }
+  const int64_t s = shareAgainst(t, 0);
+  if (s != 0) return s > 0 ? 0 : 1;
+  return -1;
+}
+
+// Whether width w's records read right beyond doubt: w is the one they
+// tell, one at least reads right and at most 1 in 16 wrong, and they show a
+// sign no misaligned reading gives but by chance. Where the other width has
+// no text the same in its later copy (and, for 202, a time shows): texts the
+// same in their later copies, or none wrong while none reads right at the
+// other width or every one there reads wrong. Else, with two records right
+// or more: the 64-bit times holding (202), or a 202-byte reading wrong in a
+// quarter of its records (194).
+bool beyondDoubt(const Tally& t, int w) {
+  const int o = 1 - w;
+  if (byRecords(t) != w || t.right[w] == 0 || t.wrong[w] * 16 > t.all(w)) return false;
+  if (w == 0 || t.timesShown > 0) {
+    if (copiesTell(t, w)) return true;
+    if (t.copies[o] == 0 &&
+        (t.copies[w] > 0 || (t.wrong[w] == 0 && (t.right[o] == 0 || t.wrong[o] == t.all(o))))) {
+      return true;
+    }
+  }
+  if (t.right[w] < kSureRecords) return false;
+  return w == 1 ? timesHold(t) : t.wrong[1] * 4 >= t.all(1);
+}
+
+// Whether the records read so far tell beyond doubt, so that reading may stop.
 bool decisive(const Tally& t) {
   for (int w = 0; w < 2; ++w) {
-    const int o = 1 - w;
-    const int64_t n = t.fit[w] + t.misfit[w], m = t.fit[o] + t.misfit[o];
-    if (t.fit[w] - t.fit[o] < kDecisiveLead || t.misfit[w] * 8 > n) continue;
-    if (m == 0 || t.fit[o] * 2 <= m) return true;
+    if (t.right[w] >= kDecisiveLead && beyondDoubt(t, w)) return true;
   }
   return false;
 }
@@ -133,46 +198,56 @@ const RecordLayout* wholeIn(int64_t size, int64_t size194, int64_t size202) {
 
 }  // namespace
 
+const RecordLayout* updateFileLayout(int64_t fbbWpSize) { return wholeIn(fbbWpSize, 108, 112); }
+
 LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, size_t ownTimeWidth,
                           bool fromDatabase) {
-  LayoutChoice c = {&layoutOfTimeWidth(ownTimeWidth), LayoutSign::kOwnHost, 0, 0, 0};
+  LayoutChoice c = {&layoutOfTimeWidth(ownTimeWidth), LayoutSign::kOwnHost, 0, 0, 0, 0};
   if (!fromDatabase) return c;
   Tally tally;
-  unsigned char block[kLayoutBlockBytes];
-  for (int64_t offset = 0; offset < wpSysSize; offset += static_cast<int64_t>(kLayoutBlockBytes)) {
-    const int64_t left = wpSysSize - offset;
-    const size_t want = left < static_cast<int64_t>(kLayoutBlockBytes) ? static_cast<size_t>(left) : kLayoutBlockBytes;
-    const size_t got = wpSys.readAt(wpSys.context, offset, block, want);
-    c.bytesRead += static_cast<int64_t>(got);
-    weighBlock(tally, block, got, got < kLayoutBlockBytes);
-    if (got < want || decisive(tally)) break;  // a failure (the reader's caller reports it), or enough
-  }
-  c.votes194 = tally.fit[0] - tally.misfit[0];
-  c.votes202 = tally.fit[1] - tally.misfit[1];
-  const RecordLayout* bySize = wholeIn(wpSysSize, 194, 202);
-  if (tally.anyCallsign) {
-    // The BBS writes whole records: a size that is whole at one width only
-    // counts as one more record that reads right there.
-    const int byRecords = betterShare(tally.fit, tally.misfit);
-    for (int w = 0; w < 2; ++w) tally.fit[w] += bySize == kBoth[w] ? 1 : 0;
-    const int better = betterShare(tally.fit, tally.misfit);
-    if (better >= 0) {
-      c.layout = kBoth[better];
-      c.sign = byRecords == better ? LayoutSign::kRecords : LayoutSign::kWholeRecords;
-      return c;
+  // Shorter than one record: its records tell nothing.
+  if (wpSysSize >= static_cast<int64_t>(kLayout194.database.recordSize)) {
+    unsigned char block[kLayoutBlockBytes];
+    for (int64_t offset = 0; offset < wpSysSize; offset += static_cast<int64_t>(kLayoutBlockBytes)) {
+      const int64_t left = wpSysSize - offset;
+      const size_t want = left < static_cast<int64_t>(kLayoutBlockBytes) ? static_cast<size_t>(left) : kLayoutBlockBytes;
+      const size_t got = wpSys.readAt(wpSys.context, offset, block, want);
+      c.bytesRead += static_cast<int64_t>(got);
+      weighBlock(tally, block, got, got < kLayoutBlockBytes);
+      if (got < want || decisive(tally)) break;  // a failure (the reader's caller reports it), or enough
     }
   }
-  // Even: the sizes. A wp.sys of free records only says less than the fbb.wp
-  // the BBS has been writing beside it.
-  const RecordLayout* byUpdates = wholeIn(fbbWp.size(fbbWp.context), 108, 112);
-  const RecordLayout* first = tally.anyCallsign ? bySize : byUpdates;
-  const RecordLayout* second = tally.anyCallsign ? byUpdates : bySize;
-  if (const RecordLayout* told = first != nullptr ? first : second) {
-    c.layout = told;
-    c.sign = (told == first) == tally.anyCallsign ? LayoutSign::kWholeRecords : LayoutSign::kUpdateFile;
-  } else {
-    c.sign = wpSysSize < 194 ? LayoutSign::kOwnNoFile : tally.anyCallsign ? LayoutSign::kOwnEven : LayoutSign::kOwnFreeOnly;
+  c.votes194 = tally.right[0] - tally.wrong[0];
+  c.votes202 = tally.right[1] - tally.wrong[1];
+  const int records = tally.right[0] + tally.right[1] > 0 ? byRecords(tally) : -1;
+  c.recordsTell = records < 0 ? 0 : kBoth[records]->name;
+  const RecordLayout* bySize = wpSysSize >= 194 ? wholeIn(wpSysSize, 194, 202) : nullptr;
+  if (bySize != nullptr) {
+    // Whole records of one width only: that width, unless the records read
+    // right at the other beyond doubt (a crash may leave a partial record).
+    const int sized = bySize == &kLayout194 ? 0 : 1;
+    if (records == 1 - sized && beyondDoubt(tally, records)) {
+      c.layout = kBoth[records];
+      c.sign = LayoutSign::kRecords;
+    } else {
+      c.layout = bySize;
+      c.sign = records == sized ? LayoutSign::kRecords : LayoutSign::kWholeRecords;
+    }
+    return c;
   }
+  if (records >= 0) {
+    c.layout = kBoth[records];
+    c.sign = LayoutSign::kRecords;
+    return c;
+  }
+  // wp.sys tells nothing: fbb.wp, which the BBS writes beside it.
+  if (const RecordLayout* told = updateFileLayout(fbbWp.size(fbbWp.context))) {
+    c.layout = told;
+    c.sign = LayoutSign::kUpdateFile;
+    return c;
+  }
+  const bool freeOnly = tally.right[0] + tally.right[1] + tally.wrong[0] + tally.wrong[1] == 0;
+  c.sign = wpSysSize < 194 ? LayoutSign::kOwnNoFile : freeOnly ? LayoutSign::kOwnFreeOnly : LayoutSign::kOwnEven;
   return c;
 }
 

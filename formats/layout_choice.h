@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which of the two record layouts (record_layout.h) a BBS's WP files are in,
-// told from wp.sys itself. The BBS writes each record whole, so a file read
-// at its own width shows, record after record, what a station's record holds:
-// a callsign (or an empty one: a free record), times of the BBS (0, or between
-// 1990 and 2106, so that a 64-bit time has a zero upper half) and texts at
-// their fields' starts. Read at the other width, a record's fields fall on
-// other bytes: times, text and the remains behind NULs, which seldom read as
-// such a record. Every field of every record read is weighed at both widths.
+// told from wp.sys itself, structure before plausibility. The BBS writes each
+// record whole, so a file read at its own width shows, record after record,
+// what its writing fixes: texts at their fields' starts, with no control
+// byte; at 202 bytes the upper halves of
+// both times zero (every time from 1970 to 2106; all ones before 1970); the
+// later copies of home BBS, zip and QTH often the same as the first. Read at
+// the other width, fields fall on other bytes, and most records start in the
+// padding or the tail of another. A time's value and the callsign's bytes
+// are no sign: machines without a clock write 1970, wrong clocks any time,
+// and damaged files any callsign.
 //
 // Only as much of wp.sys is read as the choice needs: blocks of
-// kLayoutBlockBytes, whole records at both widths, until one width has
-// kDecisiveLead more records that read right (and few that do not, while the
-// other reads right in at most half its records), or the file ends.
+// kLayoutBlockBytes, whole records at both widths, until one width reads
+// right beyond doubt in kDecisiveLead records, or the file ends.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +24,7 @@ namespace formats {
 
 // 101 records of 194 bytes, 97 of 202: a block ends on a record at both widths.
 constexpr size_t kLayoutBlockBytes = 19594;
+// Records that read right beyond doubt at one width, after which reading stops.
 constexpr int64_t kDecisiveLead = 32;
 
 // Reads wp.sys for the choice: up to `size` bytes at `offset` into `to`,
@@ -42,7 +45,8 @@ struct SizeProbe {
 // What told the layout, for the tools that show it.
 enum class LayoutSign {
   kRecords,       // the records read as a BBS's records in this layout better
-  kWholeRecords,  // they read alike; wp.sys is whole records of this width only
+  kWholeRecords,  // wp.sys is whole records of this width only, and its records
+                  // tell nothing, or the other width not beyond doubt
   kUpdateFile,    // wp.sys gives no sign; fbb.wp is whole records of this width only
   kOwnNoFile,     // no wp.sys, or an empty one, and no sign from fbb.wp
   kOwnFreeOnly,   // only free records (empty callsigns), and no sign from sizes
@@ -54,26 +58,34 @@ struct LayoutChoice {
   const RecordLayout* layout;
   LayoutSign sign;
   // The records' votes at each width: +1 for a record that reads as the BBS
-  // writes one, -1 for one that does not, 0 for a free one.
+  // writes one, -1 for one that does not, 0 for a free one (and for one of
+  // zeros only, or a part that ends before its first time).
   int64_t votes194, votes202;
   int64_t bytesRead;
+  // The layout the records alone tell (194 or 202), 0 when they read alike
+  // or hold no station.
+  int recordsTell;
 };
 
 // The layout of the WP files of one directory.
 //  wpSysSize: bytes of wp.sys, -1 when there is none; wpSys reads it.
 //  fbbWp: the size of fbb.wp, asked for only when wp.sys tells nothing.
 //  ownTimeWidth, fromDatabase: as formats/bbs_profile.h gives them.
-// The records' votes decide; when they are even, the size of wp.sys when it is
-// whole records of one width only. A wp.sys of free records only, or none, is
-// told by fbb.wp when it holds whole records of one size only (so that an
-// update file is never continued in the other layout), then by the size of
-// wp.sys. Only when nothing tells: the layout of ownTimeWidth.
+// A wp.sys of whole records of one width only is read at that width unless
+// its records tell the other beyond doubt; else its records decide. A wp.sys
+// that tells nothing (shorter than a record, free records only, records that
+// read alike) takes fbb.wp's record size when it is whole records of one
+// size only; only then the layout of ownTimeWidth.
 LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, size_t ownTimeWidth,
                           bool fromDatabase);
 
 // The same for a wp.sys held whole in memory (tests, the fuzz harness).
 LayoutChoice chooseLayoutOfBytes(const unsigned char* wpSys, size_t size, int64_t fbbWpSize, size_t ownTimeWidth,
                                  bool fromDatabase);
+
+// The layout fbb.wp's size tells: whole records of 108 or 112 bytes only;
+// null for any other size, none (-1) or an empty file.
+const RecordLayout* updateFileLayout(int64_t fbbWpSize);
 
 // A few words on what told it, for wpdump's summary.
 const char* layoutSignText(LayoutSign sign);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/ascii.h"
-#include "formats/layout_choice.h"
+#include "formats/layout_files.h"
 #include "formats/record_layout.h"
 #include "host/console.h"
 #include "host/file.h"
@@ -23,36 +23,16 @@ constexpr unsigned kStoreMinParagraphs = 0;
 constexpr unsigned kStoreMaxParagraphs = 4080;
 constexpr unsigned kStoreMedia = 7;
 
-// The builder reads wp.sys apart from its records through the run: a failed
-// read is a fatal end.
-size_t readInput(void* context, int64_t offset, unsigned char* to, size_t size) {
-  Run& run = *static_cast<Run*>(context);
-  size_t got = 0;
-  if (!run.transfer.readInputAt(offset, to, size, got)) failFileAccess(run);
-  return got;
-}
-
-// The size of fbb.wp beside wp.sys, -1 when there is none or it cannot be
-// told: the layout's last sign, asked for only when wp.sys gives none.
-int64_t updateFileSize(void* path) {
-  host::File file;
-  if (host::openFile(file, *static_cast<const std::string*>(path), host::Access::kRead) != host::kOk) return -1;
-  int64_t size = -1;
-  if (host::fileSize(file, size) != host::kOk) size = -1;
-  host::closeFile(file);
-  return size;
-}
-
-// The layout of the open wp.sys, as the server tells it.
+// The layout of the open wp.sys, as the server tells it. A failed read of
+// wp.sys is a fatal end; fbb.wp, asked for only when wp.sys tells nothing,
+// counts as none when it cannot be sized: the builder writes nothing there.
 const formats::RecordLayout& databaseLayout(Run& run, const std::string& directory, const formats::BbsProfile& bbs) {
-  if (!bbs.layoutFromDatabase) return formats::layoutOfTimeWidth(bbs.ownTimeWidth);
-  const int64_t size = run.transfer.inputSize();
-  if (size < 0) {
+  const formats::FilesLayout told = formats::layoutOfFiles(&run.transfer.inputFile(), directory + "\\FBB.WP", bbs);
+  if (told.wpSysError != host::kOk) {
     host::consoleOut("Unable to read from input file.\n");
     failFileAccess(run);
   }
-  std::string updates = directory + "\\FBB.WP";
-  return *formats::chooseLayout(size, {&run, readInput}, {&updates, updateFileSize}, bbs.ownTimeWidth, true).layout;
+  return *told.choice.layout;
 }
 
 }  // namespace

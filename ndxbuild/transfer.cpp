@@ -47,18 +47,6 @@ bool Transfer::openInput(const std::string& path) {
   return true;
 }
 
-int64_t Transfer::inputSize() {
-  int64_t size = 0;
-  return host::fileSize(input_, size) == host::kOk ? size : -1;
-}
-
-bool Transfer::readInputAt(int64_t offset, unsigned char* to, size_t size, size_t& got) {
-  got = 0;
-  if (host::readAt(input_, offset, to, size, got) == host::kOk) return true;
-  host::consoleOut("Unable to read from input file.\n");
-  return false;
-}
-
 void Transfer::closeInput() { host::closeFile(input_); }
 
 bool Transfer::openOutput(const std::string& path) {

@@ -33,12 +33,9 @@ class Transfer {
 
   // Opens the input, allocates the buffer and fills it.
   bool openInput(const std::string& path);
-  // The input's size in bytes; -1 when the system does not tell it.
-  int64_t inputSize();
-  // Reads input bytes at an offset, apart from the records handed out below
-  // (which it does not move): the bytes read in `got`; false, its line
-  // printed, when the read failed.
-  bool readInputAt(int64_t offset, unsigned char* to, size_t size, size_t& got);
+  // The open input, for reads at an offset apart from the records handed
+  // out below, which they do not move (the layout's choice).
+  host::File& inputFile() { return input_; }
   // The unread bytes: while reading, `bufferedBytes()` of them from `readPosition()` on.
   const unsigned char* readPosition() const { return readPosition_; }
   uint16_t bufferedBytes() const { return bufferedBytes_; }

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/bbs_profile.h"
 #include "formats/endian.h"
+#include "formats/layout_choice.h"
 #include "formats/fixed_text.h"
 #include "formats/record_layout.h"
 #include "formats/update_record.h"
@@ -288,15 +290,19 @@ TEST(LayoutE2E, AGeneratedDatabaseGivesTheSameResultsInBothLayouts) {
 // behind NULs, a partial last record), each read in its own layout by both
 // programs: the builder's index is the one of that record size, a query
 // finds a station of the file, and an update appends one record of the size
-// that goes with it. Only a file that gives no sign at all (its records read
-// alike at both widths and its size whole at neither) may take this
-// machine's own layout; the generated ones below all give one.
+// that goes with it. A file that gives no sign at all (its records read
+// alike at both widths and its size whole at neither) takes this machine's
+// own layout instead.
 TEST(LayoutE2E, FilesAsTheBbsLeavesThemAreReadInTheirOwnLayout) {
   bbsfiles::Generator gen(16);
   for (int n = 0; n < 150; ++n) {
     const bbsfiles::Shape shape = gen.shape();
-    const RecordLayout& layout = *shape.layout;
     const std::string db = gen.file(shape);
+    const formats::LayoutSign sign =
+        formats::chooseLayoutOfBytes(reinterpret_cast<const unsigned char*>(db.data()), db.size(), -1, 4, true).sign;
+    const bool noSign = sign == formats::LayoutSign::kOwnEven || sign == formats::LayoutSign::kOwnFreeOnly;
+    const RecordLayout& layout =
+        noSign ? formats::layoutOfTimeWidth(formats::ownBbsProfile().ownTimeWidth) : *shape.layout;
     SCOPED_TRACE("file " + std::to_string(n) + ": " + std::to_string(shape.records) + " records of " +
                  std::to_string(layout.name) + " bytes, " + std::to_string(shape.partialBytes) + " more");
     Tree tree(db);
@@ -309,7 +315,10 @@ TEST(LayoutE2E, FilesAsTheBbsLeavesThemAreReadInTheirOwnLayout) {
     const size_t size = layout.database.recordSize;
     for (size_t at = 0; at + size <= db.size() && call.empty(); at += size) {
       std::string c(formats::fieldText(reinterpret_cast<const unsigned char*>(db.data()) + at, 7));
-      if (c.size() >= 3 && c.size() <= 6 && db[at + layout.database.homeBbsOffset] != '\0') call = c;
+      // One of capitals and digits only: a query line reads no other (odd and junk callsigns aside).
+      bool plain = true;
+      for (char ch : c) plain = plain && ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'));
+      if (plain && c.size() >= 3 && c.size() <= 6 && db[at + layout.database.homeBbsOffset] != '\0') call = c;
     }
     if (!call.empty()) {
       tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", call});
@@ -321,6 +330,31 @@ TEST(LayoutE2E, FilesAsTheBbsLeavesThemAreReadInTheirOwnLayout) {
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].callsign, "QX5ABC");
     EXPECT_EQ(updates[0].qth, "Springfield");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An fbb.wp the BBS wrote in the other record size beside wp.sys: the builder
+// and a query go on in wp.sys's layout, an update message ends with error
+// 100 on one line naming both files and leaves fbb.wp byte for byte as it was.
+TEST(LayoutE2E, AnUpdateFileOfTheOtherSizeStopsOnlyTheUpdates) {
+  for (const RecordLayout* layout : kLayouts) {
+    SCOPED_TRACE(layout->name);
+    const RecordLayout& other = layout == &formats::kLayout194 ? formats::kLayout202 : formats::kLayout194;
+    Tree tree(wpbytes::wpSysBytes(kStations, layout->database));
+    const std::string earlier = earlierUpdate(other.update);
+    tree.writeUpdates(earlier);
+    tree.buildIndex();
+    EXPECT_EQ(tree.index(), ndxexpect::expectedIndex(wpbytes::wpSysBytes(kStations, layout->database),
+                                                     layout->database.recordSize));
+    tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX0BBS"});
+    EXPECT_NE(tree.reply().find(" QX0BBS "), std::string::npos) << tree.reply();
+    tree.send("WP Update", {"On 950315 QX5ABC/U @ QX5BBS zip 94000 Jean Springfield"}, 100);
+    tree.send("WP AUTO-UPDATE", {"QX5ABC QTH QX5BBS.#NCA On 950315 Expires 960315 Name Jean Zip 94000"}, 100);
+    EXPECT_EQ(tree.updates(), earlier);
   }
 }
 

@@ -196,8 +196,8 @@ TEST_F(BbsConfTest, ValuesFromCallsignDataAndImport) {
        "/var/ax25/fbb/mail/mail.in"},
       // CR, CR LF and LF lines alike; the last line may lack its end.
       {"callsign = QX3BBS\rdata = /d\r\nimport = /m", "QX3BBS", "/d/wp/", "/m"},
-      // Empty values are values, not the defaults.
-      {"callsign =\ndata =\nimport =\n", "", "/wp/", ""},
+      // Empty values of data and import are values, not the defaults.
+      {"callsign = QX0BBS\ndata =\nimport =\n", "QX0BBS", "/wp/", ""},
       // Nothing after a byte 26 is read.
       {keys + "\x1a" "callsign = QX9BBS\n", "QX0BBS", "/var/qx/fbb/wp/", "/var/qx/fbb/mail/mail.in"},
   };
@@ -225,6 +225,9 @@ TEST_F(BbsConfTest, AMissingCallsignIsAFailedReadOfFbbConf) {
       "",
       "data = /d\nimport = /m\n",
       "# callsign = QX0BBS\ncal = QX0BBS\ncallsign QX0BBS\nsysop = QX0SYS\n",
+      // An empty callsign is none: a reply from " @ " helps nobody. A later line wins.
+      "callsign =\ndata = /d\nimport = /m\n",
+      "callsign = QX0BBS\ncallsign =  \t\n",
   };
   for (const std::string& text : cases) {
     wptest::writeFile(fbbConf(), text);

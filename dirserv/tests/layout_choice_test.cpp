@@ -46,7 +46,6 @@ TEST(LayoutChoice, TheUpdateFileFollowsTheDatabase) {
       {"an empty wp.sys, fbb.wp of the other size", true, "", &other, true},
       {"no wp.sys, fbb.wp of the other size", false, "", &other, true},
       {"no wp.sys, fbb.wp of this machine's size", false, "", &own, true},
-      {"free records, fbb.wp of 108 bytes", true, free202, &formats::kLayout194, true},
       {"free records, fbb.wp of 112 bytes", true, free202, &formats::kLayout202, true},
   };
   for (const auto& c : cases) {
@@ -69,6 +68,68 @@ TEST(LayoutChoice, TheUpdateFileFollowsTheDatabase) {
     EXPECT_EQ(fields[earlier].updateTime, 795225600);
     const size_t zeros = earlier * size + c.expected->update.zerosOffset;
     EXPECT_EQ(bytes.substr(zeros, 2), std::string(2, '\0'));
+  }
+}
+
+// fbb.wp of whole records of the other size only is the BBS's own: an
+// update run stops before writing, naming both files, and leaves it as it
+// was; a query goes on with wp.sys's layout.
+TEST(LayoutChoice, AnUpdateFileOfTheOtherSizeIsNeverContinued) {
+  const std::string db194 = wpbytes::wpSysBytes(kStations, formats::kLayout194.database);
+  const std::string db202 = wpbytes::wpSysBytes(kStations, formats::kLayout202.database);
+  const struct {
+    const char* what;
+    std::string wpSys;
+    std::string fbbWp;
+  } cases[] = {
+      {"112 bytes beside 194-byte records", db194, std::string(112, 'x')},
+      {"112 bytes beside 194-byte records and a part", db194 + db194.substr(0, 100), std::string(112, 'x')},
+      {"two 112-byte records beside 194-byte ones", db194, std::string(224, 'x')},
+      {"108 bytes beside 202-byte records", db202, std::string(108, 'x')},
+      // Whole at neither size: a part of 108 bytes or more may be a whole record.
+      {"a 112-byte record and 108 bytes beside 202-byte records", db202, std::string(220, 'x')},
+      {"three 112-byte records and 111 bytes beside 202-byte records", db202, std::string(447, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateTree tree;
+    tree.layout = nullptr;
+    tree.writeWpFile("wp.sys", c.wpSys);
+    tree.writeWpFile("fbb.wp", c.fbbWp);
+    Failure failure = tree.run(takeInUpdates, {kLine});
+    EXPECT_EQ(failure.code, 100);
+    EXPECT_EQ(failure.file, tree.wpDirectory() + "fbb.wp");
+    EXPECT_NE(failure.detail.find(tree.wpDirectory() + "wp.sys"), std::string::npos) << failure.detail;
+    EXPECT_EQ(tree.updateBytes(), c.fbbWp);
+    WpFiles wp = wpFilesIn(tree.wpDirectory(), formats::kLinuxBbs);
+    readWpRecord(wp, 0, failure);
+    EXPECT_FALSE(failure.failed());
+  }
+}
+
+// A wp.sys shorter than one record tells nothing: fbb.wp's size decides, and
+// it is continued in it; a part of a record of that size is overwritten.
+TEST(LayoutChoice, APartialWpSysFollowsTheUpdateFile) {
+  const std::string part = wpbytes::wpSysBytes(kStations, formats::kLayout194.database).substr(0, 150);
+  for (const formats::RecordLayout* layout : {&formats::kLayout194, &formats::kLayout202}) {
+    SCOPED_TRACE(layout->name);
+    const size_t size = layout->update.recordSize;
+    for (size_t extra : {size_t{0}, size_t{5}}) {
+      UpdateTree tree;
+      tree.layout = nullptr;
+      tree.writeWpFile("wp.sys", part);
+      // The first record's bytes as the BBS wrote them, then maybe a cut one.
+      const std::string earlier = std::string(size, 'x') + std::string(extra, 'y');
+      tree.writeWpFile("fbb.wp", earlier);
+      // Whole at neither size, fbb.wp tells nothing: this machine's own.
+      const formats::RecordLayout& own = formats::layoutOfTimeWidth(formats::ownBbsProfile().ownTimeWidth);
+      if (extra != 0 && layout != &own) continue;
+      tree.runWell(takeInUpdates, {kLine});
+      EXPECT_EQ(tree.runLayout, layout);
+      const std::string bytes = tree.updateBytes();
+      ASSERT_EQ(bytes.size(), 2 * size);
+      EXPECT_EQ(bytes.substr(0, size), earlier.substr(0, size));
+    }
   }
 }
 

@@ -98,11 +98,18 @@ TEST(LayoutChoice, SizesTellWhatTheRecordsDoNot) {
       {"no wp.sys, an empty fbb.wp", "", 0, nullptr, LayoutSign::kOwnNoFile},
       {"free records of 194 bytes", free194, -1, &kLayout194, LayoutSign::kWholeRecords},
       {"free records of 202 bytes", free202, -1, &kLayout202, LayoutSign::kWholeRecords},
-      {"free records, 112-byte updates", free194, 112, &kLayout202, LayoutSign::kUpdateFile},
+      // Whole records of one width only: that width, whatever fbb.wp holds
+      // (an update run then stops, dirserv/update_file.h).
+      {"free records, 112-byte updates", free194, 112, &kLayout194, LayoutSign::kWholeRecords},
       {"free records whole at both", freeBoth, -1, nullptr, LayoutSign::kOwnFreeOnly},
       {"free records whole at both, 108-byte updates", freeBoth, 216, &kLayout194, LayoutSign::kUpdateFile},
       {"free records and a part", freeCut, -1, nullptr, LayoutSign::kOwnFreeOnly},
       {"less than a record", std::string("QX1AB\0", 6), -1, nullptr, LayoutSign::kOwnNoFile},
+      // Shorter than one record: fbb.wp decides, whatever the part reads as.
+      {"150 bytes of a record, 112-byte updates", gen.record(kLayout194, Stale::kZeros, false).substr(0, 150), 112,
+       &kLayout202, LayoutSign::kUpdateFile},
+      {"150 bytes of a record, 108-byte updates", gen.record(kLayout202, Stale::kZeros, false).substr(0, 150), 108,
+       &kLayout194, LayoutSign::kUpdateFile},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,26 +148,70 @@ TEST(LayoutChoice, ALargeFileIsReadOnlyUntilTheRecordsTell) {
   }
 }
 
+// Files of the kinds that defeat a choice by plausibility: times of a
+// machine without a clock (1970) or of a wrong one (any time, past 2038 at
+// 64 bits), odd and junk callsigns, texts with hyphens, apostrophes, digits,
+// dots and 8-bit letters, and mostly free files whose size is whole at one
+// width only.
+TEST(LayoutChoice, FilesOfEveryClockCallsignAndTextAreReadInTheirOwnLayout) {
+  const struct {
+    const char* what;
+    size_t records;
+    Stale stale;
+    Free free;
+    bbsfiles::Times times;
+    bbsfiles::Calls calls;
+    bool oddTexts;
+    int freePercent;
+  } cases[] = {
+      {"the first weeks of 1970", 300, Stale::kZeros, Free::kNone, bbsfiles::Times::kNoClock, bbsfiles::Calls::kRadio,
+       false, 0},
+      {"1970, a few records", 3, Stale::kPrintable, Free::kNone, bbsfiles::Times::kNoClock, bbsfiles::Calls::kRadio,
+       false, 0},
+      {"a wrong clock", 120, Stale::kAnyBytes, Free::kScattered, bbsfiles::Times::kWrongClock,
+       bbsfiles::Calls::kRadio, false, 30},
+      {"odd callsigns", 8, Stale::kZeros, Free::kNone, bbsfiles::Times::kBbs, bbsfiles::Calls::kOdd, true, 0},
+      {"junk callsigns", 477, Stale::kPrintable, Free::kNone, bbsfiles::Times::kBbs, bbsfiles::Calls::kJunk, false,
+       0},
+      {"junk callsigns, a wrong clock", 60, Stale::kZeros, Free::kScattered, bbsfiles::Times::kWrongClock,
+       bbsfiles::Calls::kJunk, true, 30},
+      {"odd texts", 40, Stale::kPrintable, Free::kScattered, bbsfiles::Times::kBbs, bbsfiles::Calls::kRadio, true, 30},
+      {"60 % free", 20, Stale::kPrintable, Free::kScattered, bbsfiles::Times::kBbs, bbsfiles::Calls::kRadio, false,
+       60},
+      {"90 % free, any remains", 50, Stale::kAnyBytes, Free::kScattered, bbsfiles::Times::kNoClock,
+       bbsfiles::Calls::kRadio, true, 90},
+  };
+  bbsfiles::Generator gen(23);
+  for (const auto& c : cases) {
+    for (const RecordLayout* layout : kBoth) {
+      SCOPED_TRACE(::testing::Message() << c.what << " at " << layout->name);
+      Shape shape = {layout, c.records, c.stale, c.free, 0, c.times, c.calls, c.oddTexts, c.freePercent};
+      const std::string db = gen.file(shape);
+      for (size_t own : kOwn) EXPECT_EQ(chosen(db, -1, own).layout, layout) << "own width " << own;
+      // The same with a partial last record: the records alone tell.
+      const std::string cut = db + gen.record(shape, false).substr(0, 100);
+      for (size_t own : kOwn) EXPECT_EQ(chosen(cut, -1, own).layout, layout) << "partial, own width " << own;
+    }
+  }
+}
+
 // Many files of both layouts in all the shapes above, each read in its own.
-// Only a file that gives no sign at all may go to this machine's own layout:
-// its records read alike at both widths (one whole record and a partial one,
-// with zeros behind the texts), and its size is whole at neither.
-TEST(LayoutChoice, GeneratedFilesAreAllReadInTheirOwnLayout) {
-  bbsfiles::Generator gen(2024);
+// Only a file whose records give no sign (they read alike at both widths, or
+// it holds no station) may go by its size, fbb.wp or this machine.
+TEST(LayoutChoice, AHundredThousandGeneratedFilesAreAllReadInTheirOwnLayout) {
+  bbsfiles::Generator gen(5);
   int misread = 0;
-  for (int n = 0; n < 3000 && misread < 20; ++n) {
-    const Shape s = gen.shape();
+  for (int n = 0; n < 100000 && misread < 20; ++n) {
+    const Shape s = gen.shape(60);
     const std::string db = gen.file(s);
-    for (size_t own : kOwn) {
-      const LayoutChoice c = chosen(db, -1, own);
-      const bool noSign = c.sign == LayoutSign::kOwnEven || c.sign == LayoutSign::kOwnFreeOnly;
-      if (c.layout != s.layout && !noSign) {
-        ++misread;
-        ADD_FAILURE() << "file " << n << ": " << s.layout->name << "-byte records, " << s.records << " of them, stale "
-                      << static_cast<int>(s.stale) << ", free " << static_cast<int>(s.free) << ", partial "
-                      << s.partialBytes << ": read at " << c.layout->name << " (votes " << c.votes194 << " / "
-                      << c.votes202 << ", own " << own << ")";
-      }
+    const LayoutChoice c = chosen(db, -1, n % 2 == 0 ? 4 : 8);
+    if (c.layout != s.layout && c.recordsTell != 0) {
+      ++misread;
+      ADD_FAILURE() << "file " << n << ": " << s.layout->name << "-byte records, " << s.records << " of them, stale "
+                    << static_cast<int>(s.stale) << ", free " << static_cast<int>(s.free) << " (" << s.freePercent
+                    << " %), partial " << s.partialBytes << ", times " << static_cast<int>(s.times) << ", calls "
+                    << static_cast<int>(s.calls) << ": read at " << c.layout->name << " (votes " << c.votes194
+                    << " / " << c.votes202 << ")";
     }
   }
 }

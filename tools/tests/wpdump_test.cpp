@@ -241,15 +241,16 @@ TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
   const Case cases[] = {
       {&kLayout194,
        "layout: 194-byte records, 32-bit times (its records read right at this width; votes at 194 and 202 bytes: 3 "
-       "and -1)\n",
+       "and -2)\n",
        "layout: 108-byte records, 32-bit times (from wp.sys beside it: its records read right at this width; votes at "
-       "194 and 202 bytes: 3 and -1)\n"},
-      // The time before 1970 is no BBS's: that record reads wrong at 202 bytes.
+       "194 and 202 bytes: 3 and -2)\n"},
+      // Three records read right at both widths (a time before 1970 too:
+      // all ones in the upper half); the size is whole at 202 bytes only.
       {&kLayout202,
-       "layout: 202-byte records, 64-bit times (its records read right at this width; votes at 194 and 202 bytes: -4 "
-       "and 1)\n",
-       "layout: 112-byte records, 64-bit times (from wp.sys beside it: its records read right at this width; votes at "
-       "194 and 202 bytes: -4 and 1)\n"},
+       "layout: 202-byte records, 64-bit times (its records read alike; its size is whole records of this width; "
+       "votes at 194 and 202 bytes: 3 and 3)\n",
+       "layout: 112-byte records, 64-bit times (from wp.sys beside it: its records read alike; its size is whole "
+       "records of this width; votes at 194 and 202 bytes: 3 and 3)\n"},
   };
   std::string listing, updateListing;
   for (const Case& c : cases) {
@@ -286,6 +287,15 @@ TEST_F(WpdumpTest, BothLayoutsShowTheSameRecords) {
   Dump empty = dump("wp.sys", "");
   EXPECT_TRUE(has(empty.out, "64-bit times (wp.sys tells nothing; fbb.wp is whole records of this width)\n"))
       << empty.out;
+
+  // 112-byte records beside 194-byte ones: shown in wp.sys's layout, with
+  // the note that the server takes no update there.
+  std::string db194;
+  for (const Station& s : stations) db194 += wpRecord(s, kLayout194);
+  dump("wp.sys", db194);
+  Dump foreign = dump("fbb.wp", updateRecord(kLayout202) + updateRecord(kLayout202));
+  EXPECT_TRUE(has(foreign.out, "but this file is whole records of 112 bytes only: dirserv takes no update in here)\n"))
+      << foreign.out;
 }
 #endif
 

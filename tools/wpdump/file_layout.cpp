@@ -2,6 +2,7 @@
 #include "tools/wpdump/file_layout.h"
 
 #include "formats/layout_choice.h"
+#include "formats/layout_files.h"
 #include "host/file.h"
 #include "host/path.h"
 #include "formats/bbs_profile.h"
@@ -22,19 +23,6 @@ bool openBeside(host::File& file, const std::string& path) {
   return matched != path && host::openHostFile(file, matched, host::Access::kRead) == host::kOk;
 }
 
-struct Reader {
-  host::File* file;
-  int64_t updateFileSize;
-};
-
-int64_t sizeOfUpdates(void* context) { return static_cast<Reader*>(context)->updateFileSize; }
-
-size_t readFile(void* context, int64_t offset, unsigned char* to, size_t size) {
-  size_t got = 0;
-  if (host::readAt(*static_cast<Reader*>(context)->file, offset, to, size, got) != host::kOk) got = 0;  // the dump reports it
-  return got;
-}
-
 }  // namespace
 
 FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
@@ -43,13 +31,11 @@ FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
   if (!bbs.layoutFromDatabase) return {&formats::layoutOfTimeWidth(bbs.ownTimeWidth), "the only one of this host's BBS"};
   // The layout the programs would take in this folder: wp.sys's, the size
   // of fbb.wp when wp.sys tells nothing.
+  const std::string updatesPath = updates ? file.path : besideIt(file.path, "fbb.wp");
   host::File other;
-  const bool otherOpen = openBeside(other, besideIt(file.path, updates ? "wp.sys" : "fbb.wp"));
-  int64_t otherSize = -1;
-  if (otherOpen && host::fileSize(other, otherSize) != host::kOk) otherSize = -1;
-  Reader reader{updates ? &other : &file.file, updates ? file.size : otherSize};
-  const formats::LayoutChoice c = formats::chooseLayout(updates ? otherSize : file.size, {&reader, readFile},
-                                                        {&reader, sizeOfUpdates}, bbs.ownTimeWidth, true);
+  const bool otherOpen = updates && openBeside(other, besideIt(file.path, "wp.sys"));
+  host::File* wpSys = updates ? (otherOpen ? &other : nullptr) : &file.file;
+  const formats::LayoutChoice c = formats::layoutOfFiles(wpSys, updatesPath, bbs).choice;  // the dump reports a failed read
   if (otherOpen) host::closeFile(other);
   std::string how = formats::layoutSignText(c.sign);
   if (c.sign == formats::LayoutSign::kRecords || c.sign == formats::LayoutSign::kWholeRecords) {
@@ -57,6 +43,12 @@ FileLayout findLayout(RecordFile& file, bool updates, const Options& options) {
   }
   if (updates && c.sign != formats::LayoutSign::kUpdateFile && c.sign != formats::LayoutSign::kOwnNoFile) {
     how = "from wp.sys beside it: " + how;
+    // The server continues no fbb.wp in another size.
+    const formats::RecordLayout* held = formats::updateFileLayout(file.size);
+    if (held != nullptr && held != c.layout) {
+      how += "; but this file is whole records of " + std::to_string(held->update.recordSize) +
+             " bytes only: dirserv takes no update in here";
+    }
   }
   return {c.layout, how};
 }
