@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The layout of a WP directory's files as every program tells it (the
 // server, the builder and wpdump alike): wp.sys read through the host layer
