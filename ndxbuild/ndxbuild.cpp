@@ -22,12 +22,19 @@ constexpr unsigned kStoreMinParagraphs = 0;
 constexpr unsigned kStoreMaxParagraphs = 4080;
 constexpr unsigned kStoreMedia = 7;
 
-// The builder reads wp.sys apart from its records through the run: a failed
-// read is a fatal end.
+// The builder reads wp.sys apart from its records through the transfer
+// buffer; a read that fails gives nothing more and is remembered, so that
+// the layout's choice comes back to a fatal end.
+struct InputReader {
+  Transfer& transfer;
+  bool failed = false;
+};
+
 size_t readInput(void* context, int64_t offset, unsigned char* to, size_t size) {
-  Run& run = *static_cast<Run*>(context);
+  InputReader& reader = *static_cast<InputReader*>(context);
   size_t got = 0;
-  if (!run.transfer.readInputAt(offset, to, size, got)) failFileAccess(run);
+  if (reader.failed) return 0;
+  if (!reader.transfer.readInputAt(offset, to, size, got)) reader.failed = true;
   return got;
 }
 
@@ -42,16 +49,46 @@ int64_t updateFileSize(void* path) {
   return size;
 }
 
-// The layout of the open wp.sys, as the server tells it.
-const formats::RecordLayout& databaseLayout(Run& run, const std::string& directory, const formats::BbsProfile& bbs) {
-  if (!bbs.layoutFromDatabase) return formats::layoutOfTimeWidth(bbs.ownTimeWidth);
-  const int64_t size = run.transfer.inputSize();
+// The layout of the open wp.sys, as the server tells it; null after a
+// failed read (its line printed).
+const formats::RecordLayout* databaseLayout(Transfer& transfer, const Console& console, const std::string& directory,
+                                            const formats::BbsProfile& bbs) {
+  if (!bbs.layoutFromDatabase) return &formats::layoutOfTimeWidth(bbs.ownTimeWidth);
+  const int64_t size = transfer.inputSize();
   if (size < 0) {
-    host::consoleOut("Unable to read from input file.\n");
-    failFileAccess(run);
+    say(console, "Unable to read from input file.\n");
+    return nullptr;
   }
   std::string updates = directory + "\\FBB.WP";
-  return *formats::chooseLayout(size, {&run, readInput}, {&updates, updateFileSize}, bbs.ownTimeWidth, true).layout;
+  InputReader reader{transfer};
+  const formats::RecordLayout* layout =
+      formats::chooseLayout(size, {&reader, readInput}, {&updates, updateFileSize}, bbs.ownTimeWidth, true).layout;
+  return reader.failed ? nullptr : layout;
+}
+
+// The run's end for a fatal end: the unfinished index removed, then its
+// closing line, the store ended before or after it.
+// Compatibility: the three closing lines, and whether the store ends before
+// or after each, are the builder's own console output; a fatal end gives
+// status 0, as the builder always has; only a complete run gives 1.
+int endFatally(Run& run, FatalEnd end) {
+  run.transfer.discardOutput();
+  switch (end) {
+    case FatalEnd::kOutOfMemory:
+      say(run.console, "\n\nOut of memory\n\n");
+      run.store.end();
+      break;
+    case FatalEnd::kBlockLoad:
+      run.store.end();
+      say(run.console, "Unable to load block\n");
+      break;
+    case FatalEnd::kFileAccess:
+    case FatalEnd::kNone:
+      run.store.end();
+      say(run.console, "Failure opening or accessing file\n");
+      break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -69,38 +106,50 @@ int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const
     host::consoleOut("Example: NDXGEN D:\\FBB\\SYSTEM\\WP\n");
     return 0;
   }
-  Run run(seams.store, seams.sortMemoryLimit);
-  OutOfMemoryRoute outOfMemory(run);
-  // Compatibility: the banner byte for byte; operators' logs are read for it.
-  host::consoleOut("\n\nNDXBUILD.EXE version 0.2\n");
-  host::consoleOut("PELVANE WP Index program for all WP records.\n");
+  return buildIndex(argv[1], profile, standardOutput(), seams);
+}
 
-  if (std::strlen(argv[1]) > kMaxArgument) {
-    host::consoleOut(host::format("WP Path is longer than %u characters\n", kMaxArgument));
-    failFileAccess(run);
+int buildIndex(const std::string& argument, const formats::BbsProfile& profile, const Console& console,
+               const RunSeams& seams) {
+  Run run(seams.store, seams.sortMemoryLimit, console);
+  // Compatibility: the banner byte for byte; operators' logs are read for it.
+  say(console, "\n\nNDXBUILD.EXE version 0.2\n");
+  say(console, "PELVANE WP Index program for all WP records.\n");
+
+  if (argument.size() > kMaxArgument) {
+    say(console, host::format("WP Path is longer than %u characters\n", kMaxArgument));
+    return endFatally(run, FatalEnd::kFileAccess);
   }
   // Compatibility: the paths are the argument upper-cased, with no separator
   // added or removed, and are shown so in every message.
-  std::string directory = formats::upperCasedAscii(argv[1]);
+  std::string directory = formats::upperCasedAscii(argument);
   std::string inputPath = directory + "\\WP.SYS";
   std::string outputPath = directory + "\\WP_SYS.NDX";
 
-  if (!run.transfer.openInput(inputPath)) failFileAccess(run);
-  createBuckets(run.buckets);
+  if (FatalEnd end = run.transfer.openInput(inputPath); end != FatalEnd::kNone) return endFatally(run, end);
+  if (!createBuckets(run.buckets)) return endFatally(run, FatalEnd::kOutOfMemory);
   run.store.setSwapDirectory(host::parentDirectory(host::hostPath(inputPath)));
   if (!run.store.start(kStoreMinParagraphs, kStoreMaxParagraphs, kStoreMedia)) {
     // Compatibility: the store's own message and exit status 255.
-    host::consoleOut("Could not initialize virtual memory manager.\n");
+    say(console, "Could not initialize virtual memory manager.\n");
     return 255;
   }
   // Compatibility: the stage lines, two blanks after each word.
-  host::consoleOut(host::format("\n\nReading  %s\n", inputPath.c_str()));
-  collectEntries(run, databaseLayout(run, directory, profile).database);
+  say(console, host::format("\n\nReading  %s\n", inputPath.c_str()));
+  const formats::RecordLayout* layout = databaseLayout(run.transfer, console, directory, profile);
+  if (layout == nullptr) return endFatally(run, FatalEnd::kFileAccess);
+  if (FatalEnd end = collectEntries(run.transfer, run.buckets, run.store, console, layout->database);
+      end != FatalEnd::kNone) {
+    return endFatally(run, end);
+  }
   run.transfer.closeInput();
-  host::consoleOut(host::format("Writing  %s\n\n", outputPath.c_str()));
-  if (!run.transfer.openOutput(outputPath)) failFileAccess(run);
-  sortAndWriteIndex(run);
-  if (!run.transfer.closeOutput()) failFileAccess(run);
+  say(console, host::format("Writing  %s\n\n", outputPath.c_str()));
+  if (!run.transfer.openOutput(outputPath)) return endFatally(run, FatalEnd::kFileAccess);
+  if (FatalEnd end = sortAndWriteIndex(run.buckets, run.store, run.sort, run.transfer, console);
+      end != FatalEnd::kNone) {
+    return endFatally(run, end);
+  }
+  if (!run.transfer.closeOutput()) return endFatally(run, FatalEnd::kFileAccess);
   if (seams.storeStats != nullptr) *seams.storeStats = run.store.stats();
   run.store.end();
   // Compatibility: a complete run exits with status 1, not 0; the BBS's

@@ -6,9 +6,11 @@
 // end; 255 when the block store cannot start.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "formats/bbs_profile.h"
 #include "ndxbuild/block_store.h"
+#include "ndxbuild/console.h"
 
 namespace ndxbuild {
 
@@ -24,8 +26,17 @@ struct RunSeams {
   BlockStoreStats* storeStats = nullptr;
 };
 
-// With the BBS profile of this build (formats::ownBbsProfile), or the one given.
+// The program: its command line, its lines on standard output, its exit
+// status returned. With the BBS profile of this build (formats::ownBbsProfile),
+// or the one given.
 int runNdxbuild(int argc, char** argv, const RunSeams& seams = {});
 int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const RunSeams& seams = {});
+
+// One run for the WP directory `argument` (the program's first argument),
+// banner to closing line on `console`, inside any program: returns the exit
+// status the program would give. Everything it takes is given back, however
+// it ends.
+int buildIndex(const std::string& argument, const formats::BbsProfile& profile, const Console& console,
+               const RunSeams& seams = {});
 
 }  // namespace ndxbuild

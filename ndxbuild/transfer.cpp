@@ -1,6 +1,7 @@
 #include "ndxbuild/transfer.h"
 
 #include <cstring>
+#include <new>
 
 #include "host/console.h"
 #include "host/path.h"
@@ -22,7 +23,7 @@ bool Transfer::refill() {
   size_t room = kIoBufferSize - bufferedBytes_;
   size_t got = 0;
   if (host::readNext(input_, ioBuffer_ + bufferedBytes_, room, got) != host::kOk) {
-    host::consoleOut("Unable to read from input file.\n");
+    say(console_, "Unable to read from input file.\n");
     return false;
   }
   readPosition_ = ioBuffer_;
@@ -30,20 +31,21 @@ bool Transfer::refill() {
   return true;
 }
 
-bool Transfer::openInput(const std::string& path) {
+FatalEnd Transfer::openInput(const std::string& path) {
   if (host::openFile(input_, path, host::Access::kRead) != host::kOk) {
-    host::consoleOut(host::format("Unable to open %s for reading\n", path.c_str()));
-    return false;
+    say(console_, host::format("Unable to open %s for reading\n", path.c_str()));
+    return FatalEnd::kFileAccess;
   }
-  ioBuffer_ = new unsigned char[kIoBufferSize];
+  ioBuffer_ = new (std::nothrow) unsigned char[kIoBufferSize];
+  if (ioBuffer_ == nullptr) return FatalEnd::kOutOfMemory;
   size_t got = 0;
   if (host::readNext(input_, ioBuffer_, kIoBufferSize, got) != host::kOk) {
-    host::consoleOut(host::format("Unable to read from file %s.\n", path.c_str()));
-    return false;
+    say(console_, host::format("Unable to read from file %s.\n", path.c_str()));
+    return FatalEnd::kFileAccess;
   }
   bufferedBytes_ = static_cast<uint16_t>(got);
   readPosition_ = ioBuffer_;
-  return true;
+  return FatalEnd::kNone;
 }
 
 int64_t Transfer::inputSize() {
@@ -54,7 +56,7 @@ int64_t Transfer::inputSize() {
 bool Transfer::readInputAt(int64_t offset, unsigned char* to, size_t size, size_t& got) {
   got = 0;
   if (host::readAt(input_, offset, to, size, got) == host::kOk) return true;
-  host::consoleOut("Unable to read from input file.\n");
+  say(console_, "Unable to read from input file.\n");
   return false;
 }
 
@@ -78,7 +80,7 @@ bool Transfer::openOutput(const std::string& path) {
   if ((existingError != host::kOk && existingError != host::kFileNotFound) ||
       host::createNewTransientHostFile(output_, tempHostPath_) != host::kOk) {
     tempHostPath_.clear();
-    host::consoleOut(host::format("Unable to open %s for writing\n", path.c_str()));
+    say(console_, host::format("Unable to open %s for writing\n", path.c_str()));
     return false;
   }
   // The new index takes the old one's owner, group and mode, so that a run as
@@ -91,7 +93,7 @@ bool Transfer::openOutput(const std::string& path) {
 
 bool Transfer::flushOutput() {
   if (host::writeNext(output_, ioBuffer_, bufferedBytes_) != host::kOk) {
-    host::consoleOut("Unable to write to output file.\n");
+    say(console_, "Unable to write to output file.\n");
     return false;
   }
   writePosition_ = ioBuffer_;
@@ -106,7 +108,7 @@ bool Transfer::closeOutput() {
   // whole, the system removes it should the run be killed.
   if (host::keepFile(output_) != host::kOk || host::closeFile(output_) != host::kOk ||
       host::renameHostFile(tempHostPath_, outputHostPath_) != host::kOk) {
-    host::consoleOut("Unable to write to output file.\n");
+    say(console_, "Unable to write to output file.\n");
     return false;
   }
   tempHostPath_.clear();

@@ -8,14 +8,17 @@
 // the new index takes the old one's owner, group and mode, and an index that
 // is a symbolic link stays one, the file it points to replaced.
 //
-// A step that fails prints the builder's line for it and returns false or
-// null; the caller then ends the run (ndxbuild/fatal.h).
+// A step that fails prints the builder's line for it on the run's console and
+// returns false or null (openInput: its fatal end); the caller then ends the
+// run (ndxbuild/fatal.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "formats/index_entry.h"
 #include "host/file.h"
+#include "ndxbuild/console.h"
+#include "ndxbuild/fatal.h"
 
 namespace ndxbuild {
 
@@ -23,15 +26,16 @@ constexpr size_t kIoBufferSize = 16384;
 
 class Transfer {
  public:
-  Transfer() = default;
+  explicit Transfer(Console console = standardOutput()) : console_(console) {}
   // What a run that ended early leaves: the unfinished index is removed, the
   // files closed and the buffer released.
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // Opens the input, allocates the buffer and fills it.
-  bool openInput(const std::string& path);
+  // Opens the input, allocates the buffer and fills it: kFileAccess when the
+  // file fails (its line printed), kOutOfMemory when the buffer cannot be had.
+  FatalEnd openInput(const std::string& path);
   // The input's size in bytes; -1 when the system does not tell it.
   int64_t inputSize();
   // Reads input bytes at an offset, apart from the records handed out below
@@ -82,6 +86,7 @@ class Transfer {
   bool refill();
   bool flushOutput();
 
+  Console console_;
   unsigned char* ioBuffer_ = nullptr;
   uint16_t bufferedBytes_ = 0;  // reading: unread bytes from readPosition_ on;
                                 // writing: collected bytes from the start
