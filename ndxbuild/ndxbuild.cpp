@@ -51,7 +51,7 @@ int64_t updateFileSize(void* path) {
 
 // The layout of the open wp.sys, as the server tells it; null after a
 // failed read (its line printed).
-const formats::RecordLayout* databaseLayout(Transfer& transfer, const Console& console, const std::string& directory,
+const formats::RecordLayout* databaseLayout(Transfer& transfer, const Console& console, std::string updates,
                                             const formats::BbsProfile& bbs) {
   if (!bbs.layoutFromDatabase) return &formats::layoutOfTimeWidth(bbs.ownTimeWidth);
   const int64_t size = transfer.inputSize();
@@ -59,7 +59,6 @@ const formats::RecordLayout* databaseLayout(Transfer& transfer, const Console& c
     say(console, "Unable to read from input file.\n");
     return nullptr;
   }
-  std::string updates = directory + "\\FBB.WP";
   InputReader reader{transfer};
   const formats::RecordLayout* layout =
       formats::chooseLayout(size, {&reader, readInput}, {&updates, updateFileSize}, bbs.ownTimeWidth, true).layout;
@@ -120,11 +119,16 @@ int buildIndex(const std::string& argument, const formats::BbsProfile& profile, 
     say(console, host::format("WP Path is longer than %u characters\n", kMaxArgument));
     return endFatally(run, FatalEnd::kFileAccess);
   }
-  // Compatibility: the paths are the argument upper-cased, with no separator
-  // added or removed, and are shown so in every message.
-  std::string directory = formats::upperCasedAscii(argument);
-  std::string inputPath = directory + "\\WP.SYS";
-  std::string outputPath = directory + "\\WP_SYS.NDX";
+  // Compatibility: beside the DOS BBS the paths are the argument upper-cased,
+  // with no separator added or removed, and are shown so in every message.
+  // Beside the Linux BBS they are spelt as that system spells its files: the
+  // folder as given, one "/", the BBS's lower-case names.
+  const bool system = profile.systemSpelledPaths;
+  std::string directory = system ? argument : formats::upperCasedAscii(argument);
+  const char* separator = system ? (!directory.empty() && directory.back() == '/' ? "" : "/") : "\\";
+  std::string inputPath = directory + separator + (system ? "wp.sys" : "WP.SYS");
+  std::string outputPath = directory + separator + (system ? "wp_sys.ndx" : "WP_SYS.NDX");
+  std::string updatesPath = directory + separator + (system ? "fbb.wp" : "FBB.WP");
 
   if (FatalEnd end = run.transfer.openInput(inputPath); end != FatalEnd::kNone) return endFatally(run, end);
   if (!createBuckets(run.buckets)) return endFatally(run, FatalEnd::kOutOfMemory);
@@ -136,7 +140,7 @@ int buildIndex(const std::string& argument, const formats::BbsProfile& profile, 
   }
   // Compatibility: the stage lines, two blanks after each word.
   say(console, host::format("\n\nReading  %s\n", inputPath.c_str()));
-  const formats::RecordLayout* layout = databaseLayout(run.transfer, console, directory, profile);
+  const formats::RecordLayout* layout = databaseLayout(run.transfer, console, updatesPath, profile);
   if (layout == nullptr) return endFatally(run, FatalEnd::kFileAccess);
   if (FatalEnd end = collectEntries(run.transfer, run.buckets, run.store, console, layout->database);
       end != FatalEnd::kNone) {

@@ -58,11 +58,11 @@ class Tree {
     wptest::ChildResult r = wptest::runProgram(kBin + "/ndxbuild", {wp()});
     EXPECT_EQ(r.status, 1) << r.out;
     std::string shown = r.out, folder = dir_.path();
-    for (char& c : folder) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (!formats::ownBbsProfile().systemSpelledPaths) folder = ndxexpect::upperCased(folder);
     for (size_t at; (at = shown.find(folder)) != std::string::npos;) shown.replace(at, folder.size(), "<tree>");
     return shown;
   }
-  std::string index() const { return wptest::readFile(wp() + "/WP_SYS.NDX"); }
+  std::string index() const { return wptest::readFile(wp() + "/" + ndxexpect::newIndexName()); }
 
   // One message through the server; its status and console must be 0 and
   // empty unless another status is expected.

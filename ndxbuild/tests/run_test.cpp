@@ -18,6 +18,7 @@
 #include "host/console.h"
 #include "host/fault.h"
 #include "host/file.h"
+#include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST(NdxbuildRun, EachRunStartsAfresh) {
   std::new_handler before = std::get_new_handler();
   const Outcome clean = runInProcess(wp, {}, 0);
   ASSERT_EQ(clean.status, 1);
-  const std::string index = wptest::readFile(dir / "WP_SYS.NDX");
+  const std::string index = wptest::readFile(dir / ndxexpect::newIndexName());
   ASSERT_EQ(index.size() % 10, 0u);
   ASSERT_GT(index.size(), 0u);
   for (const Case& c : cases) {
@@ -119,9 +120,9 @@ TEST(NdxbuildRun, EachRunStartsAfresh) {
     Outcome again = runInProcess(wp, seams, 0);
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.console, clean.console);
-    EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), index);
+    EXPECT_EQ(wptest::readFile(dir / ndxexpect::newIndexName()), index);
     EXPECT_EQ(std::get_new_handler(), before);
-    EXPECT_EQ(wptest::listFolder(dir.path()), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
+    EXPECT_EQ(wptest::listFolder(dir.path()), ndxexpect::wpSysAndNewIndex());
 #if WP_POSIX_HOST  // /proc shows the open files
     EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
 #endif
@@ -142,11 +143,11 @@ TEST(NdxbuildRun, EachBbsProfileReadsItsBbsLayout) {
   }
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", db));
   ASSERT_EQ(runInProcess(dir.path(), {}, 0, formats::kLinuxBbs).status, 1);
-  const std::string wide202 = wptest::readFile(dir / "WP_SYS.NDX");
+  const std::string wide202 = wptest::readFile(dir / ndxexpect::newIndexName());
   ASSERT_EQ(wide202.size(), 30u);
   EXPECT_EQ(wide202.substr(0, 4) + wide202.substr(10, 4) + wide202.substr(20, 4), "Q1ABQ2ABQ3AB");
   ASSERT_EQ(runInProcess(dir.path(), {}, 0, formats::kDosBbs).status, 1);
-  const std::string dos = wptest::readFile(dir / "WP_SYS.NDX");
+  const std::string dos = wptest::readFile(dir / ndxexpect::newIndexName());
   // Only record 0 starts where a 194-byte record does; the others read as free.
   EXPECT_NE(dos.find("Q1AB"), std::string::npos);
   EXPECT_EQ(dos.find("Q2AB"), std::string::npos);
