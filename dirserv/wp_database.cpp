@@ -70,6 +70,7 @@ WpFiles wpFilesIn(const std::string& wpDirectory, const formats::BbsProfile& pro
   wp.wpSys = shortText(wpDirectory + "wp.sys");
   wp.index = shortText(wpDirectory + "wp_sys.ndx");
   wp.updates = shortText(wpDirectory + "fbb.wp");
+  wp.directory = wpDirectory;
   wp.profile = &profile;
   return wp;
 }
@@ -95,7 +96,7 @@ const formats::RecordLayout* recordLayout(WpFiles& wp, Failure& failure) {
 formats::WpRecord readWpRecord(WpFiles& wp, int32_t recordNumber, Failure& failure) {
   formats::WpRecord record;
   host::File file;
-  if ((failure = failureOf(host::openFile(file, wp.wpSys, host::Access::kReadWrite), wp.wpSys)).failed()) {
+  if ((failure = failureOf(host::openFile(file, wp.wpSys, host::Access::kRead), wp.wpSys)).failed()) {
     return record;
   }
   // The first record read of a run tells the layout from the file it opened.

@@ -109,7 +109,7 @@ int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const
 }
 
 int buildIndex(const std::string& argument, const formats::BbsProfile& profile, const Console& console,
-               const RunSeams& seams) {
+               const RunSeams& seams, std::string* inMemory) {
   Run run(seams.store, seams.sortMemoryLimit, console);
   // Compatibility: the banner byte for byte; operators' logs are read for it.
   say(console, "\n\nNDXBUILD.EXE version 0.2\n");
@@ -148,7 +148,11 @@ int buildIndex(const std::string& argument, const formats::BbsProfile& profile, 
   }
   run.transfer.closeInput();
   say(console, host::format("Writing  %s\n\n", outputPath.c_str()));
-  if (!run.transfer.openOutput(outputPath)) return endFatally(run, FatalEnd::kFileAccess);
+  if (inMemory != nullptr) {
+    run.transfer.collectOutput(*inMemory);
+  } else if (!run.transfer.openOutput(outputPath)) {
+    return endFatally(run, FatalEnd::kFileAccess);
+  }
   if (FatalEnd end = sortAndWriteIndex(run.buckets, run.store, run.sort, run.transfer, console);
       end != FatalEnd::kNone) {
     return endFatally(run, end);

@@ -35,8 +35,9 @@ int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const
 // One run for the WP directory `argument` (the program's first argument),
 // banner to closing line on `console`, inside any program: returns the exit
 // status the program would give. Everything it takes is given back, however
-// it ends.
+// it ends. With `inMemory`, the index goes there whole instead of to
+// wp_sys.ndx, which stays as it is.
 int buildIndex(const std::string& argument, const formats::BbsProfile& profile, const Console& console,
-               const RunSeams& seams = {});
+               const RunSeams& seams = {}, std::string* inMemory = nullptr);
 
 }  // namespace ndxbuild

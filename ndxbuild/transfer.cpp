@@ -36,6 +36,7 @@ FatalEnd Transfer::openInput(const std::string& path) {
     say(console_, host::format("Unable to open %s for reading\n", path.c_str()));
     return FatalEnd::kFileAccess;
   }
+  inputHostPath_ = input_.path;
   ioBuffer_ = new (std::nothrow) unsigned char[kIoBufferSize];
   if (ioBuffer_ == nullptr) return FatalEnd::kOutOfMemory;
   size_t got = 0;
@@ -84,15 +85,25 @@ bool Transfer::openOutput(const std::string& path) {
     return false;
   }
   // The new index takes the old one's owner, group and mode, so that a run as
-  // another user (root, say) leaves the server an index it can still open.
-  if (existingError == host::kOk) host::takeOwnerAndMode(output_, outputHostPath_);
+  // another user (root, say) leaves the server an index it can still open;
+  // a first index those of the database it indexes.
+  host::takeOwnerAndMode(output_, existingError == host::kOk ? outputHostPath_ : inputHostPath_);
   writePosition_ = ioBuffer_;
   bufferedBytes_ = 0;
   return true;
 }
 
+void Transfer::collectOutput(std::string& index) {
+  index.clear();
+  collected_ = &index;
+  writePosition_ = ioBuffer_;
+  bufferedBytes_ = 0;
+}
+
 bool Transfer::flushOutput() {
-  if (host::writeNext(output_, ioBuffer_, bufferedBytes_) != host::kOk) {
+  if (collected_ != nullptr) {
+    collected_->append(reinterpret_cast<const char*>(ioBuffer_), bufferedBytes_);
+  } else if (host::writeNext(output_, ioBuffer_, bufferedBytes_) != host::kOk) {
     say(console_, "Unable to write to output file.\n");
     return false;
   }
@@ -103,6 +114,12 @@ bool Transfer::flushOutput() {
 
 bool Transfer::closeOutput() {
   if (!flushOutput()) return false;
+  if (collected_ != nullptr) {
+    collected_ = nullptr;
+    delete[] ioBuffer_;
+    ioBuffer_ = readPosition_ = writePosition_ = nullptr;
+    return true;
+  }
   // A close that fails may have lost written bytes: such an index must not
   // take the old one's place, so it counts as a failed write. Until it is
   // whole, the system removes it should the run be killed.

@@ -5,8 +5,11 @@
 //
 // The index is written to a temporary file beside it and moved over the old
 // index only once complete, so a failed run leaves the old index as it was;
-// the new index takes the old one's owner, group and mode, and an index that
-// is a symbolic link stays one, the file it points to replaced.
+// the new index takes the old one's owner, group and mode (where there was
+// none, those of wp.sys, so that a first index made by root is the BBS's as
+// its database is), and an index that is a symbolic link stays one, the file
+// it points to replaced. Or the index is collected in memory, for a caller
+// that answers from it without writing the WP folder.
 //
 // A step that fails prints the builder's line for it on the run's console and
 // returns false or null (openInput: its fatal end); the caller then ends the
@@ -63,6 +66,9 @@ class Transfer {
 
   // Creates the output (a temporary file beside `path`).
   bool openOutput(const std::string& path);
+  // Collects the output in `index` (emptied first) instead; closeOutput
+  // then leaves the whole index there.
+  void collectOutput(std::string& index);
   // Index entries made in place: where the next entries go and how many
   // whole ones fit there (after a write of those collected when none would),
   // then how many were made there. Null when that write failed.
@@ -93,7 +99,9 @@ class Transfer {
   unsigned char* readPosition_ = nullptr;
   unsigned char* writePosition_ = nullptr;
   host::File input_;
+  std::string inputHostPath_;  // wp.sys, whose owner and mode a first index takes
   host::File output_;
+  std::string* collected_ = nullptr;  // where the output goes when it is not a file
   std::string outputHostPath_;  // where the finished index goes
   std::string tempHostPath_;    // where it is written; empty when none is pending
 };

@@ -199,19 +199,18 @@ TEST(LayoutE2E, MostlyEmptyCallsignsStillGiveTheSameResultsInBothLayouts) {
 
 // An index older than a database that has since lost records names a record
 // past its end: the run stops with the same status in both layouts.
-TEST(LayoutE2E, AStaleIndexStopsTheQueryAlikeInBothLayouts) {
+TEST(LayoutE2E, AStaleIndexIsAnsweredAlikeInBothLayouts) {
   std::vector<std::string> replies;
   for (const RecordLayout* layout : kLayouts) {
     SCOPED_TRACE(layout->name);
     Tree tree(wpbytes::wpSysBytes(kStations, layout->database));
     tree.buildIndex();
     tree.writeWpSys(wpbytes::wpSysBytes({kStations.begin(), kStations.begin() + 5}, layout->database));
-    tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX1BBS", "QX4GH", "QX0BBS"}, 100);
+    tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX1BBS", "QX4GH", "QX0BBS"}, 0);
     replies.push_back(tree.reply());
   }
-  // The stale entry stops the run before the reply is whole, so none is
-  // appended, and the import file that did not exist is not made.
-  EXPECT_EQ(replies[0], "<missing>");
+  // The index made afresh from the five stations left answers.
+  EXPECT_NE(replies[0].find("QX0BBS @ "), std::string::npos) << replies[0];
   EXPECT_EQ(replies[1], replies[0]);
 }
 
