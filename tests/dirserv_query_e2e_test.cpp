@@ -520,7 +520,12 @@ TEST_F(QueryE2eTest, EveryStaleIndexAnswersAsAFreshOne) {
       std::vector<std::string> names = {"dirserv.ini", "wp.sys", "wp_sys.ndx"};
       if (refresh) names.erase(names.begin());
       if (!refresh && c.index.empty()) names.pop_back();
-      EXPECT_EQ(wptest::listFolder(wp), names);
+      std::vector<std::string> listed = wptest::listFolder(wp);
+      for (std::string& name : listed) {  // a new index in the builder's spelling (DOS: WP_SYS.NDX)
+        for (char& ch : name) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+      }
+      std::sort(listed.begin(), listed.end());
+      EXPECT_EQ(listed, names);
     }
   }
 }

@@ -156,7 +156,9 @@ TEST_F(WindowsHost, TheConsoleWritesCrLfAndBareCr) {
     ASSERT_TRUE(at > 0 && built.rawOut[at - 1] == '\r') << "a line end without CR at " << at;
   }
 
+  // Neither the index nor a database to make one from: the failure report.
   ::DeleteFileA((dir_ / "system/wp/wp_sys.ndx").c_str());
+  ::DeleteFileA((dir_ / "system/wp/wp.sys").c_str());
   wptest::ChildResult failed = run();
   EXPECT_EQ(failed.status, 2);
   ASSERT_GE(failed.rawErr.size(), 2u);
