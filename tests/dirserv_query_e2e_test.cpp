@@ -466,8 +466,10 @@ TEST_F(QueryE2eTest, EveryStaleIndexAnswersAsAFreshOne) {
   for (size_t i = 0; i < all.size(); ++i) {
     if (i % 4 != 1) fewer.push_back(all[i]);
   }
-  std::vector<Station> other = all;  // another BBS's database of the same size
+  std::vector<Station> other = fewer;  // another BBS's database of the same size
   for (Station& st : other) st.callsign[0] = 'R';
+  std::vector<Station> moved(fewer.begin() + 1, fewer.end());  // one station gone, one come, as many records
+  moved.push_back({"Q9ZZ", "Q9BBS.EU", "New", "99999", "Town"});
   const std::string wp = dir_ / "system/wp";
   const std::string gone = all[1].callsign;
   writeMessage(everyQuestion(fewer, gone));
@@ -494,6 +496,7 @@ TEST_F(QueryE2eTest, EveryStaleIndexAnswersAsAFreshOne) {
       {"records removed since", wpbytes::indexOf(all), false},
       {"records removed, the index written later", wpbytes::indexOf(all), true},
       {"records added since", wpbytes::indexOf(std::vector<Station>(fewer.begin(), fewer.end() - 20)), false},
+      {"one station gone and one come, the index written later", wpbytes::indexOf(moved), true},
       {"a record number past the end", wpbytes::indexBytes({{fewer[0].callsign, 0}, {fewer[5].callsign, 400}}), true},
       {"made for another database", wpbytes::indexOf(other), true},
   };

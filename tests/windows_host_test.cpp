@@ -91,20 +91,18 @@ TEST_F(WindowsHost, AFileHeldWithoutSharingIs32) {
   EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
 }
 
-// The server opens wp.sys for reading and writing: a read-only one is 5.
-TEST_F(WindowsHost, AReadOnlyDatabaseIs5) {
-  std::string wpSys = dir_ / "system/wp/wp.sys";
+// The server opens wp.sys and the index for reading only: read-only files
+// answer.
+TEST_F(WindowsHost, AReadOnlyDatabaseAnswers) {
+  const std::string wpSys = dir_ / "system/wp/wp.sys";
+  const std::string index = dir_ / "system/wp/wp_sys.ndx";
   ASSERT_TRUE(::SetFileAttributesA(wpSys.c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE probe = ::CreateFileA(wpSys.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(probe);
-    ::SetFileAttributesA(wpSys.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "the read-only attribute lets this user write (Wine run as root)";
-  }
+  ASSERT_TRUE(::SetFileAttributesA(index.c_str(), FILE_ATTRIBUTE_READONLY));
   wptest::ChildResult r = run();
   ::SetFileAttributesA(wpSys.c_str(), FILE_ATTRIBUTE_NORMAL);
-  expectFailure(r, 5, "wp.sys");
+  ::SetFileAttributesA(index.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
 }
 
 // An import file under a folder that is not there: 3, and no folder is made.
