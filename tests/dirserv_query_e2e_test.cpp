@@ -35,6 +35,7 @@ using wpbytes::Station;
 
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
+const std::string kWpReindex = std::string(WP_BIN_DIR) + "/wp-reindex";
 
 // The stations of the tree, in index order (record i is entry i).
 const std::vector<Station> kStations = {
@@ -689,8 +690,8 @@ TEST_F(QueryE2eTest, ARootMadeFirstIndexServesTheBbsUser) {
 #endif
 
 #if WP_POSIX_HOST  // several runs at once
-// Servers and the builder refreshing the same stale index at once: every
-// reply is right, and the index left is whole.
+// Servers and the nightly wp-reindex refreshing the same stale index at
+// once: every reply is right, and the index left is whole.
 TEST_F(QueryE2eTest, ServersRefreshingAtOnceEachSeeAWholeIndex) {
   std::vector<Station> stations;
   for (int i = 0; i < 30000; ++i) {
@@ -720,10 +721,11 @@ TEST_F(QueryE2eTest, ServersRefreshingAtOnceEachSeeAWholeIndex) {
       pid_t pid = ::fork();
       if (pid == 0) {
         if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
-        if (k == 3) {
-          char* argv[] = {const_cast<char*>(kNdxbuild.c_str()), const_cast<char*>(wp.c_str()), nullptr};
-          ::freopen("/dev/null", "w", stdout);
-          wptest::execProgram(kNdxbuild, argv);
+        if (k == 3) {  // the nightly job, on the data folder
+          const std::string data = dir_ / "system";
+          char* argv[] = {const_cast<char*>(kWpReindex.c_str()), const_cast<char*>(data.c_str()), nullptr};
+          if (::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(121);
+          wptest::execProgram(kWpReindex, argv);
         } else {
           char* argv[] = {const_cast<char*>(kDirserv.c_str()), const_cast<char*>(name.c_str()), nullptr};
           wptest::execProgram(kDirserv, argv);
@@ -736,7 +738,7 @@ TEST_F(QueryE2eTest, ServersRefreshingAtOnceEachSeeAWholeIndex) {
       int status = 0;
       ::waitpid(children[k], &status, 0);
       EXPECT_TRUE(WIFEXITED(status));
-      EXPECT_EQ(WEXITSTATUS(status), k == 3 ? 1 : 0) << k;
+      EXPECT_EQ(WEXITSTATUS(status), 0) << k;
     }
     EXPECT_EQ(reply(), one + one + one);
     EXPECT_EQ(wptest::fileBytes(wp + "/wp_sys.ndx"), freshIndex);

@@ -154,4 +154,34 @@ TEST(NdxbuildRun, EachBbsProfileReadsItsBbsLayout) {
   EXPECT_EQ(dos.find("Q3AB"), std::string::npos);
 }
 
+// Each BBS's builder names the files as its system spells them: the DOS one
+// the folder upper-cased and a backslash, the Linux one the folder as given
+// and one slash; both find the same files and write the same index.
+TEST(NdxbuildRun, EachBbsProfileSpellsItsPaths) {
+  wptest::TempDir dir;
+  const formats::WpLayout& narrow = formats::kLayout194.database;
+  std::string record(narrow.recordSize, '\0');
+  std::memcpy(&record[narrow.callsignOffset], "Q1AB", 4);
+  ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", record + record));
+  struct Case {
+    const formats::BbsProfile* profile;
+    std::string argument, reading, writing;
+  };
+  const std::string folder = dir.path();
+  const Case cases[] = {
+      {&formats::kLinuxBbs, folder, folder + "/wp.sys", folder + "/wp_sys.ndx"},
+      {&formats::kLinuxBbs, folder + "/", folder + "/wp.sys", folder + "/wp_sys.ndx"},
+      {&formats::kDosBbs, folder, formats::upperCasedAscii(folder) + "\\WP.SYS",
+       formats::upperCasedAscii(folder) + "\\WP_SYS.NDX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile->name + (" " + c.argument));
+    const Outcome o = runInProcess(c.argument, {}, 0, *c.profile);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.console.find("\n\nReading  " + c.reading + "\n"), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find("Writing  " + c.writing + "\n\n"), std::string::npos) << o.console;
+    EXPECT_EQ(wptest::readFile(dir / ndxexpect::newIndexName()), std::string("Q1AB\0\0\0\0\0\0", 10));
+  }
+}
+
 }  // namespace
