@@ -56,14 +56,21 @@ Failure refreshIndex(WpFiles& wp) {
     source.mayRefresh = values.refreshIndex;
     source.settingRead = true;
   }
+  // The index of the records as this run reads them.
+  Failure failure;
+  const formats::RecordLayout* layout = recordLayout(wp, failure);
+  if (failure.failed()) return failure;
   const std::string argument = builderArgument(wp);
+  ndxbuild::CallerChoices choices;
+  choices.layout = layout;
   if (source.mayRefresh && !source.inMemory &&
-      ndxbuild::buildIndex(argument, *wp.profile, ndxbuild::Console{}) == kBuilderComplete) {
+      ndxbuild::buildIndex(argument, *wp.profile, ndxbuild::Console{}, {}, choices) == kBuilderComplete) {
     return Failure{};
   }
   // The folder cannot be written (or may not be): the same index, in memory.
   // Once there, a run stays there: the file failed it once already.
-  if (ndxbuild::buildIndex(argument, *wp.profile, ndxbuild::Console{}, {}, &source.memory) != kBuilderComplete) {
+  choices.inMemory = &source.memory;
+  if (ndxbuild::buildIndex(argument, *wp.profile, ndxbuild::Console{}, {}, choices) != kBuilderComplete) {
     return databaseFailure(wp);
   }
   source.inMemory = true;

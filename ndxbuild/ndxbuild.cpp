@@ -109,7 +109,7 @@ int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const
 }
 
 int buildIndex(const std::string& argument, const formats::BbsProfile& profile, const Console& console,
-               const RunSeams& seams, std::string* inMemory) {
+               const RunSeams& seams, const CallerChoices& choices) {
   Run run(seams.store, seams.sortMemoryLimit, console);
   // Compatibility: the banner byte for byte; operators' logs are read for it.
   say(console, "\n\nNDXBUILD.EXE version 0.2\n");
@@ -140,7 +140,8 @@ int buildIndex(const std::string& argument, const formats::BbsProfile& profile, 
   }
   // Compatibility: the stage lines, two blanks after each word.
   say(console, host::format("\n\nReading  %s\n", inputPath.c_str()));
-  const formats::RecordLayout* layout = databaseLayout(run.transfer, console, updatesPath, profile);
+  const formats::RecordLayout* layout =
+      choices.layout != nullptr ? choices.layout : databaseLayout(run.transfer, console, updatesPath, profile);
   if (layout == nullptr) return endFatally(run, FatalEnd::kFileAccess);
   if (FatalEnd end = collectEntries(run.transfer, run.buckets, run.store, console, layout->database);
       end != FatalEnd::kNone) {
@@ -148,8 +149,8 @@ int buildIndex(const std::string& argument, const formats::BbsProfile& profile, 
   }
   run.transfer.closeInput();
   say(console, host::format("Writing  %s\n\n", outputPath.c_str()));
-  if (inMemory != nullptr) {
-    run.transfer.collectOutput(*inMemory);
+  if (choices.inMemory != nullptr) {
+    run.transfer.collectOutput(*choices.inMemory);
   } else if (!run.transfer.openOutput(outputPath)) {
     return endFatally(run, FatalEnd::kFileAccess);
   }
