@@ -16,8 +16,8 @@
 #
 # Then the same 50 exact keys meeting a stale index: a copy of the database's
 # folder, its wp.sys written after the index (as the BBS changes it during
-# the day; its time is set ahead, and the index put in place before each run,
-# outside the timed span), best of $STALE_REPEAT runs (5). The server makes a
+# the day; its time is set ahead, so that each run meets an older index, the
+# last run's own included), best of $STALE_REPEAT runs (5). The server makes a
 # fresh index inside itself and answers from it; target: within ndxbuild's
 # own time on the database plus the 50-key answer above.
 #
@@ -107,7 +107,7 @@ rm -f mail.in exact.msg prefix.msg
 
 # The stale index: the database copied once into a tree of its own (the
 # fresh index of the shared folder stays), its time ahead of any index, and
-# ndxbuild's own time on the copy.
+# ndxbuild's own time on the copy, whose index the first run meets.
 stale_repeat=${STALE_REPEAT:-5}
 stale=$data/stale-bbs
 mkdir -p "$stale/system/wp"
@@ -123,12 +123,17 @@ line=$("$bin/runstat" --repeat "$stale_repeat" --expect 1 -- "$bin/ndxbuild" "$s
   { printf 'bench: ndxbuild failed on %s\n' "$stale/system/wp" >&2; exit 2; }
 best_ndxbuild=$(printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^best=//p')
 rm -f mail.in
-line=$("$bin/runstat" --repeat "$stale_repeat" --copy exact.txt exact.msg --copy "$index" system/wp/wp_sys.ndx \
-  -- "$bin/dirserv" exact.msg) || { printf 'bench: dirserv failed on a stale index\n' >&2; exit 2; }
+touch built
+line=$("$bin/runstat" --repeat "$stale_repeat" --copy exact.txt exact.msg -- "$bin/dirserv" exact.msg) ||
+  { printf 'bench: dirserv failed on a stale index\n' >&2; exit 2; }
 best_stale=$(printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^best=//p')
 stale_lines=$(($(wc -l <mail.in) / stale_repeat - 6))
-cmp -s "$(bench_index "$stale/system/wp")" "$index" || { printf 'bench: the index made on the stale one is not the fresh index\n' >&2; exit 2; }
-rm -f mail.in exact.msg system/wp/wp_sys.ndx
+made=$(find system/wp -maxdepth 1 -iname wp_sys.ndx -newer built)
+if [ -z "$made" ] || ! cmp -s "$made" "$index"; then
+  printf 'bench: the server made no fresh index, or another than ndxbuild makes\n' >&2
+  exit 2
+fi
+rm -f mail.in exact.msg built system/wp/wp_sys.ndx
 cd "$bbs"
 
 us() { awk -v s="$1" 'BEGIN { printf "%8.0f us", s * 1e6 }'; }
@@ -142,7 +147,7 @@ printf '  %-36s %s  %s /bin/true\n' "50 exact keys ($lines_exact lines)" "$(us "
   "$(x "$best_exact" "$best_true")"
 printf '  %-36s %s  %s /bin/true\n' "50 prefix keys ($lines_prefix lines)" "$(us "$best_prefix")" \
   "$(x "$best_prefix" "$best_true")"
-ms() { awk -v s="$1" 'BEGIN { printf "%8.0f ms", s * 1e3 }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%8.1f ms", s * 1e3 }'; }
 printf '\nA stale index on %s stations: best of %s runs\n' "$entries" "$stale_repeat"
 printf '  %-36s %s\n' "ndxbuild on the database" "$(ms "$best_ndxbuild")"
 printf '  %-36s %s\n' "50 exact keys, fresh index" "$(ms "$best_exact")"
