@@ -5,6 +5,7 @@
 
 #include "host/console.h"
 #include "host/path.h"
+#include "host/process.h"
 
 namespace ndxbuild {
 
@@ -67,7 +68,10 @@ bool Transfer::openOutput(const std::string& path) {
   // An index that is a symbolic link keeps it: the file it points to is the
   // one replaced, from a temporary file in that file's folder.
   outputHostPath_ = host::linkTargetPath(host::hostPath(path));
-  tempHostPath_ = outputHostPath_ + ".tmp";
+  // Named for this process: a server making a fresh index, or another run,
+  // may be writing theirs beside it at the same time.
+  tempHostPath_ = outputHostPath_ + "." + std::to_string(host::processNumber()) + ".tmp";
+  const std::string leftOver = outputHostPath_ + ".tmp";  // the name of earlier builders' runs
   // The rename would replace an index we may not write, or fail only at the
   // end on a folder of that name: an index that exists must open for writing,
   // as emptying it in place would need. Opening without truncating keeps it.
@@ -77,7 +81,10 @@ bool Transfer::openOutput(const std::string& path) {
   // The temporary file is made new: what a run that was killed left under
   // its name goes first, and so does a link planted there, which would
   // otherwise send the index over whatever file it names.
-  if (existingError == host::kOk || existingError == host::kFileNotFound) host::removeHostFile(tempHostPath_);
+  if (existingError == host::kOk || existingError == host::kFileNotFound) {
+    host::removeHostFile(leftOver);
+    host::removeHostFile(tempHostPath_);
+  }
   if ((existingError != host::kOk && existingError != host::kFileNotFound) ||
       host::createNewTransientHostFile(output_, tempHostPath_) != host::kOk) {
     tempHostPath_.clear();
