@@ -5,7 +5,7 @@
 #   . bench/bench_data.sh
 #   bench_setup <build dir>        sets $build, $bin and $data; 2 when a program is missing
 #   dir=$(bench_prepare 1000000)   <build>/bench-data/wp-1000000 with wp.sys and its index
-#   bench_index "$dir"             the index's path (ndxbuild spells it in capitals)
+#   bench_index "$dir"             the index's path, in whichever spelling it has
 #
 # The databases are made by wpgen with a fixed seed and kept in
 # <build>/bench-data, so later benchmarks (the server's queries) reuse them; one

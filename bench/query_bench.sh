@@ -15,6 +15,13 @@
 # they always did. Target: a 50-exact-key reply costs under 3 x a /bin/true
 # start.
 #
+# Then the same 50 exact keys meeting a stale index: a copy of the database's
+# folder, its wp.sys written after the index (as the BBS changes it during
+# the day; its time is set ahead, so that each run meets an older index, the
+# last run's own included), best of $STALE_REPEAT runs (5). The server makes a
+# fresh index inside itself and answers from it; target: within ndxbuild's
+# own time on the database plus the 50-key answer above.
+#
 # Exit status: as run_bench.sh: 0 target met, 1 target missed, 2 cannot run.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd -P)
@@ -99,6 +106,37 @@ while [ $p -lt "$passes" ]; do
 done
 rm -f mail.in exact.msg prefix.msg
 
+# The stale index: the database copied once into a tree of its own (the
+# fresh index of the shared folder stays), its time ahead of any index, and
+# ndxbuild's own time on the copy, whose index the first run meets.
+stale_repeat=${STALE_REPEAT:-5}
+stale=$data/stale-bbs
+mkdir -p "$stale/system/wp"
+if [ ! -f "$stale/system/wp/wp.sys" ] || ! cmp -s "$wpdir/wp.sys" "$stale/system/wp/wp.sys"; then
+  cp "$wpdir/wp.sys" "$stale/system/wp/wp.sys"
+fi
+touch -d '2100-01-01' "$stale/system/wp/wp.sys"
+sed "s|$bbs/system|$stale/system|; s|$bbs/mail.in|$stale/mail.in|" "$bbs/init.srv" >"$stale/init.srv"
+cp "$bbs/exact.txt" "$stale/exact.txt"
+cd "$stale"
+rm -f mail.in system/wp/wp_sys.ndx
+line=$("$bin/runstat" --repeat "$stale_repeat" --expect 1 -- "$bin/ndxbuild" "$stale/system/wp") ||
+  { printf 'bench: ndxbuild failed on %s\n' "$stale/system/wp" >&2; exit 2; }
+best_ndxbuild=$(printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^best=//p')
+rm -f mail.in
+touch built
+line=$("$bin/runstat" --repeat "$stale_repeat" --copy exact.txt exact.msg -- "$bin/dirserv" exact.msg) ||
+  { printf 'bench: dirserv failed on a stale index\n' >&2; exit 2; }
+best_stale=$(printf '%s\n' "$line" | tr ' ' '\n' | sed -n 's/^best=//p')
+stale_lines=$(($(wc -l <mail.in) / stale_repeat - 6))
+made=$(find system/wp -maxdepth 1 -iname wp_sys.ndx -newer built)
+if [ -z "$made" ] || ! cmp -s "$made" "$index"; then
+  printf 'bench: the server made no fresh index, or another than ndxbuild makes\n' >&2
+  exit 2
+fi
+rm -f mail.in exact.msg built system/wp/wp_sys.ndx
+cd "$bbs"
+
 us() { awk -v s="$1" 'BEGIN { printf "%8.0f us", s * 1e6 }'; }
 x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%6.2f x", a / b }'; }
 printf '\nServer queries on %s index entries: best of %s runs, wall time of fork, exec and wait\n' "$entries" \
@@ -110,9 +148,22 @@ printf '  %-36s %s  %s /bin/true\n' "50 exact keys ($lines_exact lines)" "$(us "
   "$(x "$best_exact" "$best_true")"
 printf '  %-36s %s  %s /bin/true\n' "50 prefix keys ($lines_prefix lines)" "$(us "$best_prefix")" \
   "$(x "$best_prefix" "$best_true")"
+ms() { awk -v s="$1" 'BEGIN { printf "%8.1f ms", s * 1e3 }'; }
+printf '\nA stale index on %s stations: best of %s runs\n' "$entries" "$stale_repeat"
+printf '  %-36s %s\n' "ndxbuild on the database" "$(ms "$best_ndxbuild")"
+printf '  %-36s %s\n' "50 exact keys, fresh index" "$(ms "$best_exact")"
+printf '  %-36s %s  (%s lines)\n' "50 exact keys, stale index" "$(ms "$best_stale")" "$stale_lines"
+failed=0
 if awk -v a="$best_exact" -v b="$best_true" 'BEGIN { exit !(a < 3 * b) }'; then
   printf '  %-36s PASS\n' "50 exact keys under 3 x /bin/true"
-  exit 0
+else
+  printf '  %-36s FAIL\n' "50 exact keys under 3 x /bin/true"
+  failed=1
 fi
-printf '  %-36s FAIL\n' "50 exact keys under 3 x /bin/true"
-exit 1
+if awk -v s="$best_stale" -v n="$best_ndxbuild" -v e="$best_exact" 'BEGIN { exit !(s <= n + e) }'; then
+  printf '  %-36s PASS\n' "stale index within ndxbuild + answer"
+else
+  printf '  %-36s FAIL\n' "stale index within ndxbuild + answer"
+  failed=1
+fi
+exit "$failed"

@@ -11,7 +11,8 @@
 // program that uses up its input (the server deletes its message file).
 // Prints one line:  best=<seconds> median=<seconds> maxrss_kb=<kilobytes> runs=<N>
 // Exit status 0, or 1 when a run did not exit with the expected status
-// (default 0) or a copy failed, 2 for bad arguments.
+// (default 0) or a copy failed, 2 for bad arguments. --copy may be given
+// more than once; the copies are made in their order.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,16 +96,15 @@ Run runOnce(char** argv) {
 
 int main(int argc, char** argv) {
   long repeat = 5, expect = 0;
-  const char* copyFrom = nullptr;
-  const char* copyTo = nullptr;
+  std::vector<std::pair<const char*, const char*>> copies;  // from, to
   int i = 1;
   for (; i < argc && std::string_view(argv[i]) != "--"; ++i) {
     std::string_view a = argv[i];
     if ((a == "--repeat" || a == "--expect") && i + 1 < argc) {
       if (!parseInt(argv[++i], a == "--repeat" ? repeat : expect)) return usage();
     } else if (a == "--copy" && i + 2 < argc) {
-      copyFrom = argv[++i];
-      copyTo = argv[++i];
+      copies.emplace_back(argv[i + 1], argv[i + 2]);
+      i += 2;
     } else {
       return usage();
     }
@@ -114,7 +115,9 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   long maxRss = 0;
   for (long n = 0; n < repeat; ++n) {
-    if (copyFrom != nullptr && !copyFile(copyFrom, copyTo)) return 1;
+    for (const auto& [from, to] : copies) {
+      if (!copyFile(from, to)) return 1;
+    }
     Run r = runOnce(program);
     if (r.status != expect) {
       std::fprintf(stderr, "runstat: %s exited with status %d, not %ld\n", program[0], r.status, expect);

@@ -16,6 +16,7 @@
 #include "host/file.h"
 #include "host/process.h"
 #include "host/speaker.h"
+#include "host/system_log.h"
 #include "host/text_file.h"
 
 namespace dirserv {
@@ -97,6 +98,7 @@ Failure serveMessage(const std::string& messagePath, const std::string& serverFo
   }
   config->serverFolder = serverFolder;
   WpFiles wp = wpFilesIn(config->wpDirectory, profile);
+  wp.indexSource.serverFolder = serverFolder;
   switch (chooseMode(subjectLine)) {
     case ServerMode::kQuery: failure = answerQuery(message, headerLine, *config, wp); break;
     case ServerMode::kUpdate: failure = takeInUpdates(message, wp); break;
@@ -142,7 +144,11 @@ int runDirserv(int argc, char** argv, const formats::BbsProfile& profile, const 
   Failure failure =
       serveMessage(messagePath, host::programFolder(argc > 0 ? argv[0] : nullptr), profile, fbbConfVariable, alarm);
   if (failure.failed()) {
-    host::consoleErr(failureReport(failure));
+    const std::string report = failureReport(failure);
+    host::consoleErr(report);
+    // The BBS keeps its servers' standard error to itself; the system log is
+    // where the sysop can read why a message went unanswered.
+    host::systemLog("dirserv", std::string_view(report).substr(0, report.size() - 1));
     // Compatibility: the DOS error number is the exit status the BBS's
     // callers have always read.
     return failure.code;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dirserv/index_file.h"
 
+#include <cstring>
+
 #include "host/dos_error.h"
 
 namespace dirserv {
@@ -8,9 +10,8 @@ namespace dirserv {
 Failure openIndex(IndexFile& index, const std::string& path) {
   index.path = path;
   index.failure = Failure{};
-  // Compatibility: opened for reading and writing, as the server always has;
-  // the sysop's permissions are set for that.
-  if (Failure f = failureOf(host::openFile(index.file, path, host::Access::kReadWrite), path); f.failed()) return f;
+  index.memory = nullptr;
+  if (Failure f = failureOf(host::openFile(index.file, path, host::Access::kRead), path); f.failed()) return f;
   int64_t size = 0;
   if (Failure f = failureOf(host::fileSize(index.file, size), path); f.failed()) return f;
   int64_t n = size / static_cast<int64_t>(formats::kIndexEntrySize);
@@ -18,13 +19,25 @@ Failure openIndex(IndexFile& index, const std::string& path) {
   return Failure{};
 }
 
+void openIndexInMemory(IndexFile& index, const std::string& bytes, const std::string& path) {
+  index.path = path;
+  index.failure = Failure{};
+  index.memory = &bytes;
+  const size_t n = bytes.size() / formats::kIndexEntrySize;
+  index.entries = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
 formats::IndexEntry readIndexEntry(IndexFile& index, int32_t number) {
   if (index.failure.failed()) return formats::IndexEntry{};
-  if (number < 0) {
+  if (number < 0 || (index.memory != nullptr && number >= index.entries)) {
     index.failure = failureOf(host::kReadFault, index.path);
     return formats::IndexEntry{};
   }
   unsigned char bytes[formats::kIndexEntrySize];
+  if (index.memory != nullptr) {
+    std::memcpy(bytes, index.memory->data() + size_t(number) * formats::kIndexEntrySize, sizeof bytes);
+    return formats::decodeIndexEntry(bytes);
+  }
   size_t got = 0;
   int err = host::readAt(index.file, int64_t{number} * int64_t{formats::kIndexEntrySize}, bytes, sizeof bytes, got);
   if (err == host::kOk && got != sizeof bytes) err = host::kReadFault;
@@ -35,6 +48,9 @@ formats::IndexEntry readIndexEntry(IndexFile& index, int32_t number) {
   return formats::decodeIndexEntry(bytes);
 }
 
-Failure closeIndex(IndexFile& index) { return failureOf(host::closeFile(index.file), index.path); }
+Failure closeIndex(IndexFile& index) {
+  if (index.memory != nullptr) return Failure{};
+  return failureOf(host::closeFile(index.file), index.path);
+}
 
 }  // namespace dirserv

@@ -20,9 +20,15 @@ struct IndexFile {
   std::string path;     // as the report names it
   int32_t entries = 0;  // N: the file size divided by 10
   Failure failure;      // the first failed read
+  // An index held in memory, read in place of the file when set.
+  const std::string* memory = nullptr;
 };
 
+// Opens the file read only: the server never writes it (a fresh index takes
+// its place whole, dirserv/fresh_index.h).
 Failure openIndex(IndexFile& index, const std::string& path);
+// The index held in `bytes`, for as long as they live.
+void openIndexInMemory(IndexFile& index, const std::string& bytes, const std::string& path);
 formats::IndexEntry readIndexEntry(IndexFile& index, int32_t number);
 Failure closeIndex(IndexFile& index);
 

@@ -7,6 +7,7 @@
 
 #include "dirserv/field_search.h"
 #include "dirserv/ham_forms.h"
+#include "dirserv/fresh_index.h"
 #include "dirserv/import_file.h"
 #include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
@@ -41,12 +42,12 @@ RangeKey rangeKeyOf(const std::string& key) {
   return range;
 }
 
-// The listing line of the record `entry` names.
+// The listing line of the record `entry` names; kIndexStale when it names
+// another station's record.
 Failure addListingLine(WpFiles& wp, const formats::IndexEntry& entry, const std::string& key, std::string& reply) {
-  Failure failure;
-  formats::WpRecord record = readWpRecord(wp, entry.recordNumber, failure);
-  if (failure.failed()) return failure;
-  addReplyLine(reply, listingLineText(wp.layout->database, record, key));
+  IndexedRecord read = readIndexedRecord(wp, entry);
+  if (read.failure.failed()) return read.failure;
+  addReplyLine(reply, listingLineText(wp.layout->database, read.record, key));
   return Failure{};
 }
 
@@ -70,15 +71,8 @@ std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const s
   SearchCaps caps;
   // The WP directory's file, else the one beside the server program, else
   // the one in the folder it runs in (where it reads init.srv first).
-  bool found = false;
-  const std::string* const folders[] = {&config.wpDirectory, &config.serverFolder, nullptr};
-  for (const std::string* folder : folders) {
-    if (found) break;
-    if (folder != nullptr && folder->empty()) continue;
-    std::string capsPath = shortText((folder != nullptr ? *folder : std::string()) + kSearchCapsFile);
-    if ((failure = failureOf(readSearchCaps(capsPath, wp.profile->bareLfEndsLine, caps, found), capsPath)).failed()) {
-      return answers;
-    }
+  if ((failure = readServerValues(config.wpDirectory, config.serverFolder, wp.profile->bareLfEndsLine, caps)).failed()) {
+    return answers;
   }
   const formats::RecordLayout* layout = recordLayout(wp, failure);
   if (failure.failed()) return answers;
@@ -118,7 +112,7 @@ Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool*
   bool& keyFound = wasFound != nullptr ? *wasFound : unused;
   IndexFile index;
   if (key.find_first_of("*<>") == std::string::npos) {
-    if (Failure f = openIndex(index, wp.index); f.failed()) return f;
+    if (Failure f = openRunIndex(wp, index); f.failed()) return f;
     std::optional<formats::IndexEntry> found = exactSearch(index, key);
     if (index.failure.failed()) return index.failure;
     if (Failure f = closeIndex(index); f.failed()) return f;
@@ -129,14 +123,17 @@ Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool*
     return Failure{};
   }
   const RangeKey range = rangeKeyOf(key);
-  if (Failure f = openIndex(index, wp.index); f.failed()) return f;
+  if (Failure f = openRunIndex(wp, index); f.failed()) return f;
   std::optional<EntryWindow> window = listingWindow(index, range);
   if (index.failure.failed()) return index.failure;
   if (window) {
     for (int32_t i = window->first; i <= window->last; ++i) {
       formats::IndexEntry entry = readIndexEntry(index, i);
       if (index.failure.failed()) return index.failure;
-      if (Failure f = addListingLine(wp, entry, range.key, reply); f.failed()) return f;
+      if (Failure f = addListingLine(wp, entry, range.key, reply); f.failed()) {
+        closeIndex(index);  // before a fresh index takes its place
+        return f;
+      }
     }
   }
   if (Failure f = closeIndex(index); f.failed()) return f;
@@ -145,19 +142,14 @@ Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool*
   return Failure{};
 }
 
-Failure answerQuery(host::TextFile& message, const std::string& headerLine, const Config& config, WpFiles& wp) {
-  Failure failure;
-  const QueryBody body = readQueryBody(message, failure);
-  if (failure.failed()) return failure;
-  // A "DE" line of the body names whom the reply is for, and where.
-  const std::string senderCallsign = body.replyTo ? body.replyTo->callsign : senderCallsignOf(headerLine);
-  const std::string senderBbs = body.replyTo && body.replyTo->bbs ? *body.replyTo->bbs
-                                                                  : senderBbsOf(body.routeLine, config.bbsCallsign);
+namespace {
 
-  // The whole reply is made before the import file is touched: a search that
-  // fails leaves no reply begun.
-  std::vector<std::optional<std::vector<std::string>>> searched;
-  std::string reply;
+// The reply to `body` into `reply`, made afresh; the answers of the searches
+// by field, which need no index, are kept in `searched` for another try.
+Failure composeReply(const QueryBody& body, const std::string& senderCallsign, const std::string& senderBbs,
+                     const Config& config, WpFiles& wp,
+                     std::vector<std::optional<std::vector<std::string>>>& searched, std::string& reply) {
+  reply.clear();
   // Compatibility: the reply's header lines and signature, which the BBS and
   // the users' programs read.
   addReplyLine(reply, "SP " + senderCallsign + " @ " + senderBbs + " < " + config.bbsCallsign);
@@ -177,6 +169,7 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
     // All the searches at the first of them, from one pass: a file that fails
     // for a callsign key before it fails as it did in a message without any.
     if (searched.empty()) {
+      Failure failure;
       searched = answerFieldSearches(body.keys, config, wp, failure);
       if (failure.failed()) return failure;
     }
@@ -189,6 +182,33 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
   addReplyLine(reply, "[ From WP @ " + config.bbsCallsign + " ]");
   addReplyLine(reply, "");
   addReplyLine(reply, "/EX");
+  return Failure{};
+}
+
+}  // namespace
+
+Failure answerQuery(host::TextFile& message, const std::string& headerLine, const Config& config, WpFiles& wp) {
+  Failure failure;
+  const QueryBody body = readQueryBody(message, failure);
+  if (failure.failed()) return failure;
+  // A "DE" line of the body names whom the reply is for, and where.
+  const std::string senderCallsign = body.replyTo ? body.replyTo->callsign : senderCallsignOf(headerLine);
+  const std::string senderBbs = body.replyTo && body.replyTo->bbs ? *body.replyTo->bbs
+                                                                  : senderBbsOf(body.routeLine, config.bbsCallsign);
+
+  // The whole reply is made before the import file is touched: a search that
+  // fails leaves no reply begun, and an answer that met a stale index is
+  // made again, whole, from a fresh one.
+  std::vector<std::optional<std::vector<std::string>>> searched;
+  std::string reply;
+  for (;;) {
+    Failure f = composeReply(body, senderCallsign, senderBbs, config, wp, searched, reply);
+    if (f.code != kIndexStale) {
+      if (f.failed()) return f;
+      break;
+    }
+    if (Failure r = refreshIndex(wp); r.failed()) return r;
+  }
   return appendReply(config.importFilePath, reply, *wp.profile);
 }
 

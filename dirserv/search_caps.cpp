@@ -2,6 +2,7 @@
 #include "dirserv/search_caps.h"
 
 #include "dirserv/field_search.h"
+#include "dirserv/short_text.h"
 #include "formats/ascii.h"
 #include "host/dos_error.h"
 #include "host/text_file.h"
@@ -29,7 +30,13 @@ void takeSearchCapsLine(std::string_view line, SearchCaps& caps) {
   size_t equals = line.find('=');
   if (equals == std::string_view::npos) return;
   std::string_view key = trimBlanks(line.substr(0, equals));
-  int value = capValue(trimBlanks(line.substr(equals + 1)));
+  std::string_view text = trimBlanks(line.substr(equals + 1));
+  if (formats::equalIgnoringAsciiCase(key, "refresh_index")) {
+    if (formats::equalIgnoringAsciiCase(text, "yes")) caps.refreshIndex = true;
+    if (formats::equalIgnoringAsciiCase(text, "no")) caps.refreshIndex = false;
+    return;
+  }
+  int value = capValue(text);
   if (value < 0) return;
   if (formats::equalIgnoringAsciiCase(key, "search_lines")) caps.perSearch = value;
   if (formats::equalIgnoringAsciiCase(key, "reply_lines")) caps.perReply = value;
@@ -52,6 +59,20 @@ int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& 
   }
   int closed = host::closeText(file);
   return err != host::kOk ? err : closed;
+}
+
+
+Failure readServerValues(const std::string& wpDirectory, const std::string& serverFolder, bool bareLfEndsLine,
+                         SearchCaps& caps) {
+  const std::string* const folders[] = {&wpDirectory, &serverFolder, nullptr};
+  for (const std::string* folder : folders) {
+    if (folder != nullptr && folder->empty()) continue;
+    bool found = false;
+    std::string path = shortText((folder != nullptr ? *folder : std::string()) + kSearchCapsFile);
+    if (Failure f = failureOf(readSearchCaps(path, bareLfEndsLine, caps, found), path); f.failed()) return f;
+    if (found) break;
+  }
+  return Failure{};
 }
 
 }  // namespace dirserv

@@ -11,18 +11,25 @@
 //   # lines of "key = value"; "#" and ";" begin comments
 //   search_lines = 20
 //   reply_lines = 100
+//   refresh_index = yes
 //
-// Keys are matched without regard to case, a later line wins; a value is a
-// whole number from 0 to 1000 (a larger one counts as 1000); any other line,
-// and a value that is not a number, leaves the default.
+// Keys are matched without regard to case, a later line wins; a count is a
+// whole number from 0 to 1000 (a larger one counts as 1000), refresh_index
+// "yes" or "no"; any other line, and a value of neither form, leaves the
+// default. refresh_index = no keeps wp_sys.ndx as the sysop makes it: a stale
+// one is not replaced, and the answers it cannot give come from one pass
+// over wp.sys (dirserv/fresh_index.h).
 #include <string>
 #include <string_view>
+
+#include "dirserv/failure.h"
 
 namespace dirserv {
 
 struct SearchCaps {
   int perSearch = 20;
   int perReply = 100;
+  bool refreshIndex = true;
 };
 
 constexpr int kMaxSearchCap = 1000;
@@ -36,5 +43,10 @@ void takeSearchCapsLine(std::string_view line, SearchCaps& caps);
 // stay, and `found` is false), or the DOS error of a file operation that
 // failed.
 int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps, bool& found);
+
+// The server's values from the first dirserv.ini of the WP directory, the
+// server's folder (skipped when "") and the current folder.
+Failure readServerValues(const std::string& wpDirectory, const std::string& serverFolder, bool bareLfEndsLine,
+                         SearchCaps& caps);
 
 }  // namespace dirserv

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "dirserv/fresh_index.h"
 #include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
 #include "dirserv/wp_database.h"
@@ -20,17 +21,25 @@ void putUpdateField(UpdateRun& run, size_t offset, size_t width, std::string_vie
 
 bool expandHomeBbs(UpdateRun& run, std::string_view key) {
   WpFiles& wp = *run.wp;
-  IndexFile index;
-  if ((run.failure = openIndex(index, wp.index)).failed()) return false;
-  std::optional<formats::IndexEntry> found = exactSearch(index, key);
-  if ((run.failure = index.failure).failed()) return false;
-  if ((run.failure = closeIndex(index)).failed()) return false;
-  if (!found) return false;
-  formats::WpRecord record = readWpRecord(wp, found->recordNumber, run.failure);
-  if (run.failure.failed()) return false;
-  std::memcpy(run.record.bytes + run.layout->homeBbsOffset, formats::wpHomeBbsField(wp.layout->database, record),
-              formats::kUpdHomeBbsWidth);
-  return true;
+  // Looked up again in a fresh index when the entry found names another
+  // station's record.
+  for (;;) {
+    IndexFile index;
+    if ((run.failure = openRunIndex(wp, index)).failed()) return false;
+    std::optional<formats::IndexEntry> found = exactSearch(index, key);
+    if ((run.failure = index.failure).failed()) return false;
+    if ((run.failure = closeIndex(index)).failed()) return false;
+    if (!found) return false;
+    IndexedRecord read = readIndexedRecord(wp, *found);
+    if (read.failure.code == kIndexStale) {
+      if ((run.failure = refreshIndex(wp)).failed()) return false;
+      continue;
+    }
+    if ((run.failure = read.failure).failed()) return false;
+    std::memcpy(run.record.bytes + run.layout->homeBbsOffset,
+                formats::wpHomeBbsField(wp.layout->database, read.record), formats::kUpdHomeBbsWidth);
+    return true;
+  }
 }
 
 void putUpdateTypeAndTime(UpdateRun& run, char type, int32_t updateTime) {

@@ -29,6 +29,7 @@ WpFiles wpFilesIn(const std::string& wpDirectory, const formats::BbsProfile& pro
   wp.wpSys = shortText(wpDirectory + "wp.sys");
   wp.index = shortText(wpDirectory + "wp_sys.ndx");
   wp.updates = shortText(wpDirectory + "fbb.wp");
+  wp.directory = wpDirectory;
   wp.profile = &profile;
   return wp;
 }
@@ -56,7 +57,7 @@ formats::WpRecord readWpRecord(WpFiles& wp, int32_t recordNumber, Failure& failu
   const formats::RecordLayout* layout = recordLayout(wp, failure);
   if (failure.failed()) return record;
   host::File file;
-  if ((failure = failureOf(host::openFile(file, wp.wpSys, host::Access::kReadWrite), wp.wpSys)).failed()) {
+  if ((failure = failureOf(host::openFile(file, wp.wpSys, host::Access::kRead), wp.wpSys)).failed()) {
     return record;
   }
   const size_t size = layout->database.recordSize;

@@ -21,12 +21,25 @@
 
 namespace dirserv {
 
+// Which index the run answers from (dirserv/fresh_index.h).
+struct IndexSource {
+  std::string serverFolder;  // where dirserv.ini is looked for after the WP directory
+  bool checked = false;      // the index's age was compared with wp.sys's
+  bool settingRead = false;  // dirserv.ini's refresh_index was read
+  bool mayRefresh = true;    // refresh_index: the server may replace a stale index
+  int refreshes = 0;         // fresh indexes made this run
+  bool inMemory = false;     // the answers come from `memory`, the file left as it is
+  std::string memory;        // an index made by one pass over wp.sys
+};
+
 struct WpFiles {
   std::string wpSys;    // the paths, as the reports name them
   std::string index;
   std::string updates;
+  std::string directory;  // the WP directory, ending in its separator
   const formats::BbsProfile* profile = nullptr;
   const formats::RecordLayout* layout = nullptr;  // decided on first need; a test may set it first
+  IndexSource indexSource;
 };
 
 // The files of `wpDirectory` (which ends in its separator), each path held

@@ -134,8 +134,8 @@ int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
   }
 
   host::File file;
-  // The server opens its data files for reading and writing, as the BBS's servers do.
-  int err = host::openFile(file, dosPath, host::Access::kReadWrite);
+  // Read only: the server may be run by a user who may not write wp.sys.
+  int err = host::openFile(file, dosPath, host::Access::kRead);
   if (err != host::kOk) return err;
   // Each transfer lands on a page boundary of the buffer and starts at a
   // multiple of its size in the file, so the system copies whole pages that

@@ -12,6 +12,7 @@
 //                                                width this machine's time_t
 //  configuration         init.srv, then          the same, then fbb.conf
 //                        \fbb\init.srv
+//  the builder's paths   upper-cased, "\WP.SYS"  as given, "/wp.sys"
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -36,15 +37,20 @@ struct BbsProfile {
   // Whether the BBS keeps its configuration in fbb.conf, tried when neither
   // init.srv opens.
   bool hasFbbConf;
+  // Whether the index builder names its files as this system spells them
+  // (the folder as given, "/wp.sys"), rather than as DOS does (the folder
+  // upper-cased, "\WP.SYS").
+  bool systemSpelledPaths;
 };
 
 // Compatibility: the BBS for DOS and Windows ends lines only at CR, spells its
 // lock as its documentation does and always writes 194- and 108-byte records.
-inline constexpr BbsProfile kDosBbs{"dos", false, true, 4, false, false};
+inline constexpr BbsProfile kDosBbs{"dos", false, true, 4, false, false, false};
 // Compatibility: the Linux BBS writes bare LF line ends, spells its lock "lck"
 // (a lock spelled otherwise would not keep it out) and keeps times as the
-// machine's time_t, 32-bit builds existing beside 64-bit ones.
-inline constexpr BbsProfile kLinuxBbs{"linux", true, false, sizeof(std::time_t), true, true};
+// machine's time_t, 32-bit builds existing beside 64-bit ones; its files are
+// named in lower case, with "/".
+inline constexpr BbsProfile kLinuxBbs{"linux", true, false, sizeof(std::time_t), true, true, true};
 
 // The BBS of the build: kDosBbs on Windows, kLinuxBbs elsewhere.
 const BbsProfile& ownBbsProfile();

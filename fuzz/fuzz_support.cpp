@@ -335,7 +335,10 @@ void checkFaulted(const std::function<void()>& layOut, const Outcome& reference,
   int status = runServer(kMessage, plan);
   const Outcome after = filesNow(status);
   const std::string fault = describeFault(plan);
-  require(after.wpSys == before.wpSys && after.index == before.index, "a run changed wp.sys or the index" + fault);
+  // The index may have been made fresh before the fault, as the run without
+  // it makes it.
+  require(after.wpSys == before.wpSys && (after.index == before.index || after.index == reference.index),
+          "a run changed wp.sys, or the index into another than the fresh one" + fault);
   bool asReference = after.status == reference.status && after.importFile == reference.importFile &&
                      after.updates == reference.updates && after.alarm == reference.alarm;
   if (!faultTaken(plan)) {

@@ -123,7 +123,8 @@ Outcome serve(const std::function<void()>& layOut, const FaultPlan& plan);
 // ends the run by the failure rule, with the import file as it was and
 // fbb.wp holding its earlier records and whole records of the reference's
 // after them, or lets it end with status 0 with the reference's files, or
-// with none written and the alarm sounded (init.srv not to be opened).
+// with none written and the alarm sounded (init.srv not to be opened); the
+// index is as it was, or as the reference made it fresh.
 // A fault past the reference's last operation is never met: the run, the
 // reference's own again, is not made.
 void checkFaulted(const std::function<void()>& layOut, const Outcome& reference, const FaultPlan& plan);

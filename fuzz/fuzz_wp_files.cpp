@@ -2,15 +2,17 @@
 // A wp.sys and an index of any bytes (after the fault's two, the input's next
 // two bytes give the database's share of the rest) under a fixed query
 // message: stale, unsorted, short, repeated, record numbers past the end or
-// negative. The run either gives a complete reply or stops with 100 on a
-// record wp.sys does not hold; the searches never read outside the index,
-// and neither file changes. Under a fault the run ends as checkFaulted says.
+// negative. The run either gives a complete reply or stops with 100 on
+// wp.sys; the searches never read outside the index, wp.sys does not change,
+// and the index stays as it was or is replaced whole by the one the builder
+// makes of wp.sys. Under a fault the run ends as checkFaulted says.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "host/memory/memory_host.h"
+#include "tests/ndxbuild_expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace wpfuzz;
@@ -36,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(run.status == 0 || host::memory::consoleErrors().find("wp.sys") != std::string::npos,
           "a status 100 that is not wp.sys's");
   checkReply(kEarlierImport, run.importFile, run.status, kBbsCallsign);
-  require(run.wpSys == wpSys && run.index == index, "a query changed wp.sys or the index");
+  require(run.wpSys == wpSys, "a query changed wp.sys");
+  require(run.index == index || run.index == ndxexpect::expectedIndex(wpSys, 194) ||
+              run.index == ndxexpect::expectedIndex(wpSys, 202),
+          "a query changed the index into another than the builder's");
   require(run.updates == kEarlierUpdates, "a query changed fbb.wp");
   if (plan.operation != 0) checkFaulted(layOut, run, plan);
   return 0;

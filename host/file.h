@@ -86,6 +86,10 @@ bool isFile(std::string_view dosPath);
 // How many seconds before now the file was last written, by the host's clock
 // (negative for a time ahead of it); kFileNotFound when it is not there.
 int fileAgeSeconds(const std::string& hostPath, int64_t& seconds);
+// When the file was last written, in the host's own fine units (nanoseconds
+// on POSIX, 100 ns on Windows): for telling which of two files was written
+// later. kFileNotFound when it is not there.
+int fileWriteTime(const std::string& hostPath, int64_t& time);
 
 // For replacing a file by renaming a new one over it. The file a path names
 // when its last component is a symbolic link (followed to the end; relative

@@ -16,4 +16,8 @@ void prepareProcess();
 // neither can be told.
 std::string programFolder(const char* argv0);
 
+// This process's number, as the system tells it (for names no other
+// running program uses).
+unsigned long processNumber();
+
 }  // namespace host

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ndxbuild/buckets.h"
 
+#include <new>
+
 #include "formats/endian.h"
 #include "host/console.h"
-#include "ndxbuild/fatal.h"
 #include "ndxbuild/progress.h"
 #include "ndxbuild/run.h"
 
@@ -17,14 +18,16 @@ BucketSet::~BucketSet() {
   }
 }
 
-void createBuckets(BucketSet& buckets) {
+bool createBuckets(BucketSet& buckets) {
   LetterBucket* byRun[formats::kRunCount];
-  buckets.first = new LetterBucket;
+  buckets.first = new (std::nothrow) LetterBucket;
+  if (buckets.first == nullptr) return false;
   buckets.first->letter = '0';
   byRun[0] = buckets.first;
   LetterBucket* last = buckets.first;
   for (int c = 'A'; c <= 'Z'; ++c) {
-    LetterBucket* b = new LetterBucket;
+    LetterBucket* b = new (std::nothrow) LetterBucket;
+    if (b == nullptr) return false;  // the set releases those made
     b->letter = static_cast<uint16_t>(c);
     last->next = b;
     last = b;
@@ -34,53 +37,59 @@ void createBuckets(BucketSet& buckets) {
     int run = formats::runOfFirstByte(static_cast<unsigned char>(byte));
     buckets.byFirstByte[byte] = run == formats::kNoRun ? nullptr : byRun[run];
   }
+  return true;
 }
 
 namespace {
 
 // Moves the bucket's 200 entries into a new block of the store, newest first
 // in the bucket's chain of blocks.
-[[gnu::noinline]] void spill(Run& run, LetterBucket& bucket) {
-  uint32_t handle = run.store.allocate(kSpillBlockSize);
-  if (handle == 0) failOutOfMemory(run);
-  unsigned char* block = run.store.load(handle, true);
-  if (block == nullptr) failBlockLoad(run);
+[[gnu::noinline]] FatalEnd spill(BlockStore& store, LetterBucket& bucket) {
+  uint32_t handle = store.allocate(kSpillBlockSize);
+  if (handle == 0) return FatalEnd::kOutOfMemory;
+  unsigned char* block = store.load(handle, true);
+  if (block == nullptr) return FatalEnd::kBlockLoad;
   for (int i = 0; i < kBucketCapacity; ++i) {
     formats::encodeIndexEntry(block + size_t(i) * formats::kIndexEntrySize, bucket.entries[i]);
   }
   formats::encodeInt32(block + kSpillEntriesBytes, static_cast<int32_t>(bucket.spillHead));
   bucket.spillHead = handle;
   bucket.count = 0;
+  return FatalEnd::kNone;
 }
 
 // The entry is handed along as its key bits (formats::keyBits) and number,
 // kept in registers: an entry written byte by byte and read back at once
 // would stall on every record.
-inline void append(Run& run, LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
+inline FatalEnd append(BlockStore& store, LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
   formats::IndexEntry& slot = bucket.entries[bucket.count];
   for (size_t i = 0; i < formats::kKeySize; ++i) slot.key[i] = static_cast<unsigned char>(bits >> (8 * i));
   slot.recordNumber = recordNumber;
   ++bucket.routed;
-  if (++bucket.count == kBucketCapacity) spill(run, bucket);
+  if (++bucket.count == kBucketCapacity) return spill(store, bucket);
+  return FatalEnd::kNone;
 }
 
 // Kept out of line, so that the routing of every record stays small enough
 // to be inlined into the reading loop.
-[[gnu::noinline]] void reportMisfit(uint64_t bits) {
+[[gnu::noinline]] void reportMisfit(const Console& console, uint64_t bits) {
   char text[formats::kKeySize + 1] = {};
   for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(bits >> (8 * i));
   // Compatibility: the line the builder has always printed for a key of no run.
-  host::consoleOut(host::format("%6.6s does not fit\n", text));
+  say(console, host::format("%6.6s does not fit\n", text));
 }
 
-// The first byte picks the bucket of its run (formats::runOfFirstByte).
-inline bool routeKey(Run& run, uint64_t bits, int32_t recordNumber) {
-  if (LetterBucket* bucket = run.buckets.byFirstByte[bits & 0xFF]) {
-    append(run, *bucket, bits, recordNumber);
-    return true;
+// The first byte picks the bucket of its run (formats::runOfFirstByte); a
+// key of none has its line printed. `stored` tells which it was.
+inline FatalEnd routeKey(BucketSet& buckets, BlockStore& store, const Console& console, uint64_t bits,
+                         int32_t recordNumber, bool& stored) {
+  if (LetterBucket* bucket = buckets.byFirstByte[bits & 0xFF]) {
+    stored = true;
+    return append(store, *bucket, bits, recordNumber);
   }
-  reportMisfit(bits);
-  return false;
+  stored = false;
+  reportMisfit(console, bits);
+  return FatalEnd::kNone;
 }
 
 uint64_t bitsOf(const formats::IndexEntry& entry) {
@@ -91,16 +100,19 @@ uint64_t bitsOf(const formats::IndexEntry& entry) {
 
 }  // namespace
 
-void storeInBucket(Run& run, LetterBucket& bucket, const formats::IndexEntry& entry) {
-  append(run, bucket, bitsOf(entry), entry.recordNumber);
+FatalEnd storeInBucket(BlockStore& store, LetterBucket& bucket, const formats::IndexEntry& entry) {
+  return append(store, bucket, bitsOf(entry), entry.recordNumber);
 }
 
 bool routeEntry(Run& run, const formats::IndexEntry& entry) {
-  return routeKey(run, bitsOf(entry), entry.recordNumber);
+  bool stored = false;
+  (void)routeKey(run.buckets, run.store, run.console, bitsOf(entry), entry.recordNumber, stored);
+  return stored;
 }
 
-void collectEntries(Run& run, const formats::WpLayout& layout) {
-  host::consoleOut("\n");
+FatalEnd collectEntries(Transfer& transfer, BucketSet& buckets, BlockStore& store, const Console& console,
+                        const formats::WpLayout& layout) {
+  say(console, "\n");
   // Compatibility: a record whose key fits no run still takes its record
   // number, so the numbers stay the records' places in wp.sys.
   int32_t recordsRead = 0;
@@ -110,18 +122,23 @@ void collectEntries(Run& run, const formats::WpLayout& layout) {
   // each record would wait for the previous one's store.
   for (;;) {
     size_t records = 0;
-    const unsigned char* record = run.transfer.recordRun(size, records);
-    if (record == nullptr) failFileAccess(run);
+    const unsigned char* record = transfer.recordRun(size, records);
+    if (record == nullptr) return FatalEnd::kFileAccess;
     if (records == 0) break;
     const unsigned char* callsign = record + layout.callsignOffset;
     for (size_t i = 0; i < records; ++i, callsign += size) {
-      routeKey(run, formats::keyBits(callsign), recordsRead);
+      bool stored = false;
+      if (FatalEnd end = routeKey(buckets, store, console, formats::keyBits(callsign), recordsRead, stored);
+          end != FatalEnd::kNone) {
+        return end;
+      }
       ++recordsRead;
-      if (recordsRead % 100 == 0) printRecordsLine(recordsRead, '\r');
+      if (recordsRead % 100 == 0) printRecordsLine(console, recordsRead, '\r');
     }
-    run.transfer.recordsTaken(records, size);
+    transfer.recordsTaken(records, size);
   }
-  printRecordsLine(recordsRead, '\n');
+  printRecordsLine(console, recordsRead, '\n');
+  return FatalEnd::kNone;
 }
 
 }  // namespace ndxbuild

@@ -8,9 +8,13 @@
 
 #include "formats/index_entry.h"
 #include "formats/record_layout.h"
+#include "ndxbuild/console.h"
+#include "ndxbuild/fatal.h"
 
 namespace ndxbuild {
 
+class BlockStore;
+class Transfer;
 struct Run;
 
 // Compatibility: groups of 200 decide which of a repeated key's records the
@@ -44,16 +48,20 @@ struct BucketSet {
   LetterBucket* byFirstByte[256] = {};
 };
 
-// Builds the chain of 27 empty buckets.
+// Builds the chain of 27 empty buckets; false when their memory cannot be had.
 // REQUIRES: `buckets` holds none yet.
-void createBuckets(BucketSet& buckets);
-// Reads every record of wp.sys, laid out as `layout` says, from the run's
-// transfer buffer into its buckets.
-void collectEntries(Run& run, const formats::WpLayout& layout);
-// The entry into the bucket of its first byte; false, and its "does not fit"
-// line printed, when none takes it.
+bool createBuckets(BucketSet& buckets);
+// Reads every record of wp.sys, laid out as `layout` says, from the transfer
+// buffer into the buckets, their full groups into the store, its lines on
+// `console`: kNone, or the fatal end that stopped it.
+FatalEnd collectEntries(Transfer& transfer, BucketSet& buckets, BlockStore& store, const Console& console,
+                        const formats::WpLayout& layout);
+// For the tests, on a run's buckets and store: the entry into the bucket of
+// its first byte; false, and its "does not fit" line printed, when none
+// takes it.
 bool routeEntry(Run& run, const formats::IndexEntry& entry);
-// Appends the entry, spilling when the bucket fills.
-void storeInBucket(Run& run, LetterBucket& bucket, const formats::IndexEntry& entry);
+// Appends the entry, spilling when the bucket fills: kNone, or the fatal end
+// of a spill that failed.
+FatalEnd storeInBucket(BlockStore& store, LetterBucket& bucket, const formats::IndexEntry& entry);
 
 }  // namespace ndxbuild

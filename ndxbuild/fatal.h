@@ -1,29 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
-// The builder's three fatal ends, for what a run cannot go on from. Each ends
-// the run's block store, removes its unfinished index, prints its closing
-// line and ends the process.
+// The builder's three fatal ends, for what a run cannot go on from. A stage
+// that meets one returns it, after the line of its own that names what
+// failed; runNdxbuild alone closes the run for it (its closing line, the
+// block store ended, the unfinished index removed) and gives status 0.
 
 namespace ndxbuild {
 
-struct Run;
-
-[[noreturn]] void failOutOfMemory(Run& run);
-[[noreturn]] void failBlockLoad(Run& run);
-[[noreturn]] void failFileAccess(Run& run);
-
-// While it lives, every failed allocation ends `run` through failOutOfMemory;
-// then the handler before it is back. A new handler takes no argument, so the
-// run it ends is kept beside it, the one run of the process reached so.
-class OutOfMemoryRoute {
- public:
-  explicit OutOfMemoryRoute(Run& run);
-  ~OutOfMemoryRoute();
-  OutOfMemoryRoute(const OutOfMemoryRoute&) = delete;
-  OutOfMemoryRoute& operator=(const OutOfMemoryRoute&) = delete;
-
- private:
-  void (*previousHandler_)();
+enum class FatalEnd {
+  kNone,         // the stage went through
+  kOutOfMemory,  // "\n\nOut of memory\n\n"
+  kBlockLoad,    // "Unable to load block\n"
+  kFileAccess,   // "Failure opening or accessing file\n"
 };
 
 }  // namespace ndxbuild

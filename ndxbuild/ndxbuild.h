@@ -7,9 +7,12 @@
 // end; 255 when the block store cannot start.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "formats/bbs_profile.h"
+#include "formats/record_layout.h"
 #include "ndxbuild/block_store.h"
+#include "ndxbuild/console.h"
 
 namespace ndxbuild {
 
@@ -25,8 +28,27 @@ struct RunSeams {
   BlockStoreStats* storeStats = nullptr;
 };
 
-// With the BBS profile of this build (formats::ownBbsProfile), or the one given.
+// The program: its command line, its lines on standard output, its exit
+// status returned. With the BBS profile of this build (formats::ownBbsProfile),
+// or the one given.
 int runNdxbuild(int argc, char** argv, const RunSeams& seams = {});
 int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const RunSeams& seams = {});
+
+// What a program that runs the builder inside it may decide for the run.
+struct CallerChoices {
+  // When set, the index goes here whole instead of to wp_sys.ndx, which
+  // stays as it is.
+  std::string* inMemory = nullptr;
+  // When set, wp.sys is read in this layout rather than told from the files
+  // again, so that the index names the records as the caller reads them.
+  const formats::RecordLayout* layout = nullptr;
+};
+
+// One run for the WP directory `argument` (the program's first argument),
+// banner to closing line on `console`, inside any program: returns the exit
+// status the program would give. Everything it takes is given back, however
+// it ends.
+int buildIndex(const std::string& argument, const formats::BbsProfile& profile, const Console& console,
+               const RunSeams& seams = {}, const CallerChoices& choices = {});
 
 }  // namespace ndxbuild

@@ -26,21 +26,21 @@ size_t putRightAligned(char* out, size_t at, unsigned long value, size_t width) 
 
 }  // namespace
 
-void printRecordsLine(int32_t records, char end) {
+void printRecordsLine(const Console& console, int32_t records, char end) {
   char line[48] = "Records ";
   size_t at = putRightAligned(line, 8, static_cast<unsigned long>(records), 8);
   line[at++] = end;
-  host::consoleOut(std::string_view(line, at));
+  say(console, std::string_view(line, at));
 }
 
-void printSortingLine(char letter, long progress) {
+void printSortingLine(const Console& console, char letter, long progress) {
   char line[48] = "\rSorting ";
   size_t at = 9;
   line[at++] = letter;
   line[at++] = ' ';
   at = putRightAligned(line, at, static_cast<unsigned long>(progress), 6);
   line[at++] = ' ';
-  host::consoleOut(std::string_view(line, at));
+  say(console, std::string_view(line, at));
 }
 
 }  // namespace ndxbuild

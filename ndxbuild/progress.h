@@ -7,11 +7,13 @@
 // operators' screens and logs show them.
 #include <cstdint>
 
+#include "ndxbuild/console.h"
+
 namespace ndxbuild {
 
 // "Records %8ld" followed by `end` ('\r' or '\n').
-void printRecordsLine(int32_t records, char end);
+void printRecordsLine(const Console& console, int32_t records, char end);
 // "\rSorting %c %6ld ".
-void printSortingLine(char letter, long progress);
+void printSortingLine(const Console& console, char letter, long progress);
 
 }  // namespace ndxbuild

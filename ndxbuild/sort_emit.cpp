@@ -8,9 +8,10 @@
 #include "formats/endian.h"
 #include "host/console.h"
 #include "host/memory.h"
-#include "ndxbuild/fatal.h"
+#include "ndxbuild/block_store.h"
+#include "ndxbuild/buckets.h"
 #include "ndxbuild/progress.h"
-#include "ndxbuild/run.h"
+#include "ndxbuild/transfer.h"
 
 namespace ndxbuild {
 
@@ -78,12 +79,12 @@ bool tryRoomFor(SortList& list, size_t n) {
 // a time, so that adding a node takes no test. The memory comes as the
 // bucket's entries do, so a bucket too large for it ends after the Sorting
 // lines of what it took in: room for twice the nodes held where that can be
-// had (few moves for a growing list), else just what this run needs.
-void makeRoom(Run& run, size_t more) {
-  SortList& list = run.sort;
+// had (few moves for a growing list), else just what this run needs. False
+// when not even that can be had.
+bool makeRoom(SortList& list, size_t more) {
   size_t n = list.size + more;
-  if (list.capacity >= n && (!list.needsScratch || list.scratchSize >= n)) return;
-  if (!tryRoomFor(list, std::max(n, list.size * 2)) && !tryRoomFor(list, n)) failOutOfMemory(run);
+  if (list.capacity >= n && (!list.needsScratch || list.scratchSize >= n)) return true;
+  return tryRoomFor(list, std::max(n, list.size * 2)) || tryRoomFor(list, n);
 }
 
 // Adds a node; the room was made.
@@ -165,15 +166,14 @@ void reserveForLargest(SortList& list, const BucketSet& buckets) {
 
 }  // namespace
 
-void insertRun(Run& run, const formats::IndexEntry* entries, int16_t count) {
-  if (count <= 0) return;
-  makeRoom(run, static_cast<size_t>(count));
-  for (int16_t i = 0; i < count; ++i) insertOne(run.sort, keyNumber(entries[i].key), entries[i].recordNumber);
+bool insertRun(SortList& list, const formats::IndexEntry* entries, int16_t count) {
+  if (count <= 0) return true;
+  if (!makeRoom(list, static_cast<size_t>(count))) return false;
+  for (int16_t i = 0; i < count; ++i) insertOne(list, keyNumber(entries[i].key), entries[i].recordNumber);
+  return true;
 }
 
-int32_t writeList(Run& run) {
-  SortList& list = run.sort;
-  Transfer& transfer = run.transfer;
+int32_t writeList(SortList& list, Transfer& transfer) {
   const SortNode* nodes = sortStably(list);
   size_t n = list.size;
   int32_t written = 0;
@@ -190,7 +190,10 @@ int32_t writeList(Run& run) {
       transfer.entriesMade(made);
       made = 0;
       out = transfer.entryRoom(fit);
-      if (out == nullptr) failFileAccess(run);
+      if (out == nullptr) {
+        clearList(list);
+        return -1;
+      }
     }
     unsigned char* bytes = out + made * formats::kIndexEntrySize;
     for (size_t b = formats::kKeySize; b-- > 0;) {
@@ -206,33 +209,37 @@ int32_t writeList(Run& run) {
   return written;
 }
 
-void sortAndWriteIndex(Run& run) {
+FatalEnd sortAndWriteIndex(BucketSet& buckets, BlockStore& store, SortList& list, Transfer& transfer,
+                           const Console& console) {
   long total = 0;
-  reserveForLargest(run.sort, run.buckets);
-  for (LetterBucket* bucket = run.buckets.first; bucket != nullptr; bucket = bucket->next) {
+  reserveForLargest(list, buckets);
+  for (LetterBucket* bucket = buckets.first; bucket != nullptr; bucket = bucket->next) {
     char letter = static_cast<char>(bucket->letter);
     // Compatibility: the bucket's heading, as the builder has always shown it.
-    host::consoleOut(host::format("\nSorting %c", letter));
-    reserveForBucket(run.sort, static_cast<size_t>(bucket->routed));
+    say(console, host::format("\nSorting %c", letter));
+    reserveForBucket(list, static_cast<size_t>(bucket->routed));
     long progress = bucket->count;
-    insertRun(run, bucket->entries, bucket->count);
-    printSortingLine(letter, progress);
+    if (!insertRun(list, bucket->entries, bucket->count)) return FatalEnd::kOutOfMemory;
+    printSortingLine(console, letter, progress);
     while (bucket->spillHead != 0) {
-      const unsigned char* block = run.store.load(bucket->spillHead, false);
-      if (block == nullptr) failBlockLoad(run);
+      const unsigned char* block = store.load(bucket->spillHead, false);
+      if (block == nullptr) return FatalEnd::kBlockLoad;
       bucket->spillHead = static_cast<uint32_t>(formats::decodeInt32(block + kSpillEntriesBytes));
-      makeRoom(run, kBucketCapacity);
+      if (!makeRoom(list, kBucketCapacity)) return FatalEnd::kOutOfMemory;
       for (int i = 0; i < kBucketCapacity; ++i) {
         const unsigned char* e = block + size_t(i) * formats::kIndexEntrySize;
-        insertOne(run.sort, keyNumber(e), formats::decodeInt32(e + formats::kKeySize));
+        insertOne(list, keyNumber(e), formats::decodeInt32(e + formats::kKeySize));
       }
       progress += kBucketCapacity;
-      printSortingLine(letter, progress);
+      printSortingLine(console, letter, progress);
     }
-    total += writeList(run);
+    const int32_t written = writeList(list, transfer);
+    if (written < 0) return FatalEnd::kFileAccess;
+    total += written;
   }
   // Compatibility: the closing count the builder has always printed.
-  host::consoleOut(host::format("\nTotal records written %ld\n", total));
+  say(console, host::format("\nTotal records written %ld\n", total));
+  return FatalEnd::kNone;
 }
 
 }  // namespace ndxbuild

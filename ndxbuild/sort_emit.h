@@ -14,10 +14,14 @@
 #include <cstdint>
 
 #include "formats/index_entry.h"
+#include "ndxbuild/console.h"
+#include "ndxbuild/fatal.h"
 
 namespace ndxbuild {
 
-struct Run;
+class BlockStore;
+class Transfer;
+struct BucketSet;
 
 // One list node: the key as a big-endian number, so integer order is key order.
 struct SortNode {
@@ -62,13 +66,17 @@ struct SortList {
   uint32_t counts[kDigits][kRadix] = {};
 };
 
-// The whole stage, from the run's buckets and store into its transfer buffer.
-void sortAndWriteIndex(Run& run);
+// The whole stage, from the buckets and the store through the list into the
+// transfer buffer, its lines on `console`: kNone, or the fatal end that
+// stopped it.
+FatalEnd sortAndWriteIndex(BucketSet& buckets, BlockStore& store, SortList& list, Transfer& transfer,
+                           const Console& console);
 // Adds `count` entries (none when count <= 0) to the current bucket's list,
-// behind those added before.
-void insertRun(Run& run, const formats::IndexEntry* entries, int16_t count);
+// behind those added before; false when the list's memory cannot be had.
+bool insertRun(SortList& list, const formats::IndexEntry* entries, int16_t count);
 // Orders the list, drops repeated keys (the first added wins), writes it
-// through the transfer buffer, empties it and returns the entries written.
-int32_t writeList(Run& run);
+// through the transfer buffer, empties it and returns the entries written;
+// -1 when a write failed (its line printed).
+int32_t writeList(SortList& list, Transfer& transfer);
 
 }  // namespace ndxbuild

@@ -2,9 +2,11 @@
 #include "ndxbuild/transfer.h"
 
 #include <cstring>
+#include <new>
 
 #include "host/console.h"
 #include "host/path.h"
+#include "host/process.h"
 
 namespace ndxbuild {
 
@@ -23,7 +25,7 @@ bool Transfer::refill() {
   size_t room = kIoBufferSize - bufferedBytes_;
   size_t got = 0;
   if (host::readNext(input_, ioBuffer_ + bufferedBytes_, room, got) != host::kOk) {
-    host::consoleOut("Unable to read from input file.\n");
+    say(console_, "Unable to read from input file.\n");
     return false;
   }
   readPosition_ = ioBuffer_;
@@ -31,20 +33,22 @@ bool Transfer::refill() {
   return true;
 }
 
-bool Transfer::openInput(const std::string& path) {
+FatalEnd Transfer::openInput(const std::string& path) {
   if (host::openFile(input_, path, host::Access::kRead) != host::kOk) {
-    host::consoleOut(host::format("Unable to open %s for reading\n", path.c_str()));
-    return false;
+    say(console_, host::format("Unable to open %s for reading\n", path.c_str()));
+    return FatalEnd::kFileAccess;
   }
-  ioBuffer_ = new unsigned char[kIoBufferSize];
+  inputHostPath_ = input_.path;
+  ioBuffer_ = new (std::nothrow) unsigned char[kIoBufferSize];
+  if (ioBuffer_ == nullptr) return FatalEnd::kOutOfMemory;
   size_t got = 0;
   if (host::readNext(input_, ioBuffer_, kIoBufferSize, got) != host::kOk) {
-    host::consoleOut(host::format("Unable to read from file %s.\n", path.c_str()));
-    return false;
+    say(console_, host::format("Unable to read from file %s.\n", path.c_str()));
+    return FatalEnd::kFileAccess;
   }
   bufferedBytes_ = static_cast<uint16_t>(got);
   readPosition_ = ioBuffer_;
-  return true;
+  return FatalEnd::kNone;
 }
 
 void Transfer::closeInput() { host::closeFile(input_); }
@@ -53,7 +57,10 @@ bool Transfer::openOutput(const std::string& path) {
   // An index that is a symbolic link keeps it: the file it points to is the
   // one replaced, from a temporary file in that file's folder.
   outputHostPath_ = host::linkTargetPath(host::hostPath(path));
-  tempHostPath_ = outputHostPath_ + ".tmp";
+  // Named for this process: a server making a fresh index, or another run,
+  // may be writing theirs beside it at the same time.
+  tempHostPath_ = outputHostPath_ + "." + std::to_string(host::processNumber()) + ".tmp";
+  const std::string leftOver = outputHostPath_ + ".tmp";  // the name of earlier builders' runs
   // The rename would replace an index we may not write, or fail only at the
   // end on a folder of that name: an index that exists must open for writing,
   // as emptying it in place would need. Opening without truncating keeps it.
@@ -63,24 +70,37 @@ bool Transfer::openOutput(const std::string& path) {
   // The temporary file is made new: what a run that was killed left under
   // its name goes first, and so does a link planted there, which would
   // otherwise send the index over whatever file it names.
-  if (existingError == host::kOk || existingError == host::kFileNotFound) host::removeHostFile(tempHostPath_);
+  if (existingError == host::kOk || existingError == host::kFileNotFound) {
+    host::removeHostFile(leftOver);
+    host::removeHostFile(tempHostPath_);
+  }
   if ((existingError != host::kOk && existingError != host::kFileNotFound) ||
       host::createNewTransientHostFile(output_, tempHostPath_) != host::kOk) {
     tempHostPath_.clear();
-    host::consoleOut(host::format("Unable to open %s for writing\n", path.c_str()));
+    say(console_, host::format("Unable to open %s for writing\n", path.c_str()));
     return false;
   }
   // The new index takes the old one's owner, group and mode, so that a run as
-  // another user (root, say) leaves the server an index it can still open.
-  if (existingError == host::kOk) host::takeOwnerAndMode(output_, outputHostPath_);
+  // another user (root, say) leaves the server an index it can still open;
+  // a first index those of the database it indexes.
+  host::takeOwnerAndMode(output_, existingError == host::kOk ? outputHostPath_ : inputHostPath_);
   writePosition_ = ioBuffer_;
   bufferedBytes_ = 0;
   return true;
 }
 
+void Transfer::collectOutput(std::string& index) {
+  index.clear();
+  collected_ = &index;
+  writePosition_ = ioBuffer_;
+  bufferedBytes_ = 0;
+}
+
 bool Transfer::flushOutput() {
-  if (host::writeNext(output_, ioBuffer_, bufferedBytes_) != host::kOk) {
-    host::consoleOut("Unable to write to output file.\n");
+  if (collected_ != nullptr) {
+    collected_->append(reinterpret_cast<const char*>(ioBuffer_), bufferedBytes_);
+  } else if (host::writeNext(output_, ioBuffer_, bufferedBytes_) != host::kOk) {
+    say(console_, "Unable to write to output file.\n");
     return false;
   }
   writePosition_ = ioBuffer_;
@@ -90,12 +110,18 @@ bool Transfer::flushOutput() {
 
 bool Transfer::closeOutput() {
   if (!flushOutput()) return false;
+  if (collected_ != nullptr) {
+    collected_ = nullptr;
+    delete[] ioBuffer_;
+    ioBuffer_ = readPosition_ = writePosition_ = nullptr;
+    return true;
+  }
   // A close that fails may have lost written bytes: such an index must not
   // take the old one's place, so it counts as a failed write. Until it is
   // whole, the system removes it should the run be killed.
   if (host::keepFile(output_) != host::kOk || host::closeFile(output_) != host::kOk ||
       host::renameHostFile(tempHostPath_, outputHostPath_) != host::kOk) {
-    host::consoleOut("Unable to write to output file.\n");
+    say(console_, "Unable to write to output file.\n");
     return false;
   }
   tempHostPath_.clear();

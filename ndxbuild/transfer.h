@@ -6,17 +6,23 @@
 //
 // The index is written to a temporary file beside it and moved over the old
 // index only once complete, so a failed run leaves the old index as it was;
-// the new index takes the old one's owner, group and mode, and an index that
-// is a symbolic link stays one, the file it points to replaced.
+// the new index takes the old one's owner, group and mode (where there was
+// none, those of wp.sys, so that a first index made by root is the BBS's as
+// its database is), and an index that is a symbolic link stays one, the file
+// it points to replaced. Or the index is collected in memory, for a caller
+// that answers from it without writing the WP folder.
 //
-// A step that fails prints the builder's line for it and returns false or
-// null; the caller then ends the run (ndxbuild/fatal.h).
+// A step that fails prints the builder's line for it on the run's console and
+// returns false or null (openInput: its fatal end); the caller then ends the
+// run (ndxbuild/fatal.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "formats/index_entry.h"
 #include "host/file.h"
+#include "ndxbuild/console.h"
+#include "ndxbuild/fatal.h"
 
 namespace ndxbuild {
 
@@ -24,15 +30,16 @@ constexpr size_t kIoBufferSize = 16384;
 
 class Transfer {
  public:
-  Transfer() = default;
+  explicit Transfer(Console console = standardOutput()) : console_(console) {}
   // What a run that ended early leaves: the unfinished index is removed, the
   // files closed and the buffer released.
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // Opens the input, allocates the buffer and fills it.
-  bool openInput(const std::string& path);
+  // Opens the input, allocates the buffer and fills it: kFileAccess when the
+  // file fails (its line printed), kOutOfMemory when the buffer cannot be had.
+  FatalEnd openInput(const std::string& path);
   // The open input, for reads at an offset apart from the records handed
   // out below, which they do not move (the layout's choice).
   host::File& inputFile() { return input_; }
@@ -57,6 +64,9 @@ class Transfer {
 
   // Creates the output (a temporary file beside `path`).
   bool openOutput(const std::string& path);
+  // Collects the output in `index` (emptied first) instead; closeOutput
+  // then leaves the whole index there.
+  void collectOutput(std::string& index);
   // Index entries made in place: where the next entries go and how many
   // whole ones fit there (after a write of those collected when none would),
   // then how many were made there. Null when that write failed.
@@ -80,13 +90,16 @@ class Transfer {
   bool refill();
   bool flushOutput();
 
+  Console console_;
   unsigned char* ioBuffer_ = nullptr;
   uint16_t bufferedBytes_ = 0;  // reading: unread bytes from readPosition_ on;
                                 // writing: collected bytes from the start
   unsigned char* readPosition_ = nullptr;
   unsigned char* writePosition_ = nullptr;
   host::File input_;
+  std::string inputHostPath_;  // wp.sys, whose owner and mode a first index takes
   host::File output_;
+  std::string* collected_ = nullptr;  // where the output goes when it is not a file
   std::string outputHostPath_;  // where the finished index goes
   std::string tempHostPath_;    // where it is written; empty when none is pending
 };

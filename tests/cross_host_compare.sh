@@ -94,7 +94,12 @@ for host in linux windows; do
 done
 same ndxbuild.console "the builder's console"
 same missing.console "the failure report"
-same fbb/system/wp/WP_SYS.NDX "the index"
+# The Linux builder names a new index as that system spells it, the Windows
+# one as DOS does.
+for host in linux windows; do
+  cp "$(find "$work/$host/fbb/system/wp" -iname wp_sys.ndx)" "$work/$host/index.ndx"
+done
+same index.ndx "the index"
 same fbb/mail/MAIL.IN "the replies"
 same fbb/system/wp/fbb.wp "the update records"
 [ -s "$work/linux/fbb/mail/MAIL.IN" ] && [ -s "$work/linux/fbb/system/wp/fbb.wp" ] || {

@@ -6,8 +6,10 @@
 # purging leaves nothing the package brought, systemd's state included. While
 # installed: the server's link in the BBS's server folder runs, the install
 # note names the server line once, each program's --version shows the
-# package's version, and the timer's files pass
-# systemd-analyze verify where it is present.
+# package's version, and the timer's files pass systemd-analyze verify where
+# it is present. Then the first index: installed beside a BBS tree of the
+# test's own (FBBCONF names its fbb.conf) whose WP folder holds wp.sys and no
+# index, the package makes the index, owned as wp.sys is.
 #
 #   sh tests/deb_install_check.sh <wpservice_*.deb>
 #
@@ -150,6 +152,25 @@ cmp -s "$work/systemd.before" "$work/systemd.after" || {
 if dpkg-query -W -f '${Status}' wpservice 2>/dev/null | grep -q 'installed\|config-files'; then
   fail "dpkg still knows wpservice after the purge"
 fi
+
+# The first index at install, as the owner of wp.sys (nobody here).
+chmod 0755 "$work"
+tree=$work/bbs
+mkdir -p "$tree/wp"
+printf 'callsign = QX0BBS\ndata = %s\n' "$tree" >"$work/fbb.conf"
+{ printf 'QX1ABC'; head -c 188 /dev/zero; printf 'QX2DEF'; head -c 188 /dev/zero; } >"$tree/wp/wp.sys"
+chown -R 65534:65534 "$tree"
+chmod 0640 "$tree/wp/wp.sys"
+FBBCONF=$work/fbb.conf dpkg -i "$deb" >"$work/dpkg.out" 2>&1 || { fail "dpkg -i beside a tree failed:"; sed 's/^/    /' "$work/dpkg.out"; }
+index=$tree/wp/wp_sys.ndx
+if [ ! -f "$index" ]; then
+  fail "the install made no first index in $tree/wp:"
+  sed 's/^/    /' "$work/dpkg.out"
+elif [ "$(stat -c '%u %g %a %s' "$index")" != "65534 65534 640 20" ]; then
+  fail "the first index is not owned as wp.sys, or not of its two entries: $(stat -c '%u %g %a %s' "$index")"
+fi
+grep -q "^wp-reindex: $tree/wp: 2 records written in " "$work/dpkg.out" || fail "the install does not say it made the index"
+FBBCONF=$work/fbb.conf dpkg -P wpservice >"$work/dpkg.out" 2>&1 || fail "dpkg -P after the tree's install failed"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "deb_install_check: OK ($arch)"

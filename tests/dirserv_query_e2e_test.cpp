@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <cstdlib>
@@ -36,6 +37,7 @@ using wpbytes::Station;
 
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
+const std::string kWpReindex = std::string(WP_BIN_DIR) + "/wp-reindex";
 
 // The stations of the tree, in index order (record i is entry i).
 const std::vector<Station> kStations = {
@@ -451,7 +453,6 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
       {"message file", 2, "nosuch.txt"},
       {"message folder", 3, "msg.txt"},
       {"wp.sys", 2, "wp.sys"},
-      {"index", 2, "wp_sys.ndx"},
       {"wp folder", 3, "wp_sys.ndx"},
       {"import folder", 3, "MAIL.IN"},
   };
@@ -463,7 +464,6 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
     if (what == "message file") args = {"nosuch.txt"};
     if (what == "message folder") args = {"nosuch\\msg.txt"};
     if (what == "wp.sys") ::rename((dir_ / "system/wp/wp.sys").c_str(), (dir_ / "away").c_str());
-    if (what == "index") ::rename((dir_ / "system/wp/wp_sys.ndx").c_str(), (dir_ / "away").c_str());
     if (what == "wp folder") ::rename((dir_ / "system/wp").c_str(), (dir_ / "away").c_str());
     if (what == "import folder") ::rename((dir_ / "mail").c_str(), (dir_ / "away").c_str());
     const std::string before = otherFiles();
@@ -472,7 +472,6 @@ TEST_F(QueryE2eTest, MissingFilesAndFolders) {
     EXPECT_FALSE(wptest::fileExists(importPath_)) << "a reply begun";
     EXPECT_FALSE(wptest::fileExists(lockPath()));
     if (what == "wp.sys") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp.sys").c_str());
-    if (what == "index") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp/wp_sys.ndx").c_str());
     if (what == "wp folder") ::rename((dir_ / "away").c_str(), (dir_ / "system/wp").c_str());
     if (what == "import folder") {
       EXPECT_EQ(wptest::listFolder(dir_ / "away"), std::vector<std::string>{});
@@ -504,13 +503,100 @@ const std::vector<std::string> kImportBefore = {"<none>", "SP X @ Y < Z\r\nother
     EXPECT_FALSE(wptest::fileExists(lockPath()));                                  \
   }
 
-TEST_F(QueryE2eTest, RecordPastTheEndOfTheDatabaseIsAFailedRead) {
-  // An index built from a longer database names record 9 of a file of six,
-  // in the middle of the keys.
-  std::vector<wpbytes::IndexKey> entries = {{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}, {"Q2XY", 5}};
-  wptest::writeFile(dir_ / "system/wp/wp_sys.ndx", wpbytes::indexBytes(entries));
-  writeMessage("Q1AA\r\nQ1AB\r\nQ2XY\r\n");
-  EXPECT_IMPORT_UNTOUCHED(run(), 100, "wp.sys");
+// The tree of a BBS whose index has fallen behind wp.sys in every way it
+// can: each message is answered as against a fresh index, and the index is
+// made fresh (or, with refresh_index = no, kept as it was).
+std::vector<Station> manyStations() {
+  std::vector<Station> out;
+  for (int i = 0; i < 48; ++i) {  // a message asks for each of the 36 left and more: at most 50 keys
+    std::string call = "Q" + std::to_string(i % 3) + std::string(1, char('A' + i / 9 % 10)) + std::string(1, char('A' + i % 9));
+    out.push_back({call, "Q" + std::to_string(i % 5) + "BBS.EU", std::string("Op") + char('a' + i % 26), std::to_string(10000 + i), "Town"});
+  }
+  std::sort(out.begin(), out.end(), [](const Station& a, const Station& b) { return a.callsign < b.callsign; });
+  return out;
+}
+
+// Every kind of callsign question about `stations`, and one about a station
+// that is gone.
+std::string everyQuestion(const std::vector<Station>& stations, const std::string& gone) {
+  std::string body;
+  for (const Station& st : stations) body += st.callsign + "\r\n";
+  body += gone + "\r\nQ1*\r\nQ2B*\r\n*\r\nQ1CC<\r\nQ1CC>\r\nQ0<>\r\n" + stations.back().callsign + ">\r\n";
+  return body;
+}
+
+TEST_F(QueryE2eTest, EveryStaleIndexAnswersAsAFreshOne) {
+  std::vector<Station> stations = manyStations();
+  const std::vector<Station> all = stations;
+  std::vector<Station> fewer;  // a purge took every fourth station
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (i % 4 != 1) fewer.push_back(all[i]);
+  }
+  std::vector<Station> other = fewer;  // another BBS's database of the same size
+  for (Station& st : other) st.callsign[0] = 'R';
+  std::vector<Station> moved(fewer.begin() + 1, fewer.end());  // one station gone, one come, as many records
+  moved.push_back({"Q9ZZ", "Q9BBS.EU", "New", "99999", "Town"});
+  const std::string wp = dir_ / "system/wp";
+  const std::string gone = all[1].callsign;
+  writeMessage(everyQuestion(fewer, gone));
+
+  // What a fresh index gives.
+  buildIndexOf(fewer);
+  const std::string freshIndex = wptest::fileBytes(wp + "/wp_sys.ndx");
+  ::unlink(importPath_.c_str());
+  runQuietly();
+  const std::string fresh = reply();
+  ASSERT_NE(fresh.find(fewer[0].callsign + " @ "), std::string::npos) << fresh;
+  ASSERT_NE(fresh.find("*** " + gone + " not found."), std::string::npos);
+
+  using Clock = std::filesystem::file_time_type::clock;
+  struct Case {
+    const char* name;
+    std::string index;  // "" for none
+    bool indexNewer;    // the index written after wp.sys, so only its entries tell
+  };
+  const Case cases[] = {
+      {"fresh", freshIndex, true},
+      {"missing", "", false},
+      {"older, entries still right", freshIndex, false},
+      {"records removed since", wpbytes::indexOf(all), false},
+      {"records removed, the index written later", wpbytes::indexOf(all), true},
+      {"records added since", wpbytes::indexOf(std::vector<Station>(fewer.begin(), fewer.end() - 20)), false},
+      {"one station gone and one come, the index written later", wpbytes::indexOf(moved), true},
+      {"a record number past the end", wpbytes::indexBytes({{fewer[0].callsign, 0}, {fewer[5].callsign, 400}}), true},
+      {"made for another database", wpbytes::indexOf(other), true},
+  };
+  for (bool refresh : {true, false}) {
+    if (!refresh) wptest::writeFile(wp + "/dirserv.ini", "refresh_index = no\r\n");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (refresh ? "" : ", refresh_index = no"));
+      ::unlink((wp + "/wp_sys.ndx").c_str());
+      if (!c.index.empty()) wptest::writeFile(wp + "/wp_sys.ndx", c.index);
+      const auto now = Clock::now();
+      std::filesystem::last_write_time(wp + "/wp.sys", now - std::chrono::hours(c.indexNewer ? 2 : 1));
+      if (!c.index.empty()) std::filesystem::last_write_time(wp + "/wp_sys.ndx", now - std::chrono::hours(c.indexNewer ? 1 : 2));
+      ::unlink(importPath_.c_str());
+      runQuietly();
+      EXPECT_EQ(reply(), fresh);
+      EXPECT_FALSE(wptest::fileExists(messagePath()));
+      if (refresh) {
+        EXPECT_EQ(wptest::fileBytes(wp + "/wp_sys.ndx"), freshIndex);
+      } else if (c.index.empty()) {
+        EXPECT_FALSE(wptest::fileExists(wp + "/wp_sys.ndx"));
+      } else {
+        EXPECT_EQ(wptest::fileBytes(wp + "/wp_sys.ndx"), c.index);
+      }
+      std::vector<std::string> names = {"dirserv.ini", "wp.sys", "wp_sys.ndx"};
+      if (refresh) names.erase(names.begin());
+      if (!refresh && c.index.empty()) names.pop_back();
+      std::vector<std::string> listed = wptest::listFolder(wp);
+      for (std::string& name : listed) {  // a new index in the builder's spelling (DOS: WP_SYS.NDX)
+        for (char& ch : name) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+      }
+      std::sort(listed.begin(), listed.end());
+      EXPECT_EQ(listed, names);
+    }
+  }
 }
 
 #if WP_POSIX_HOST  // /dev/full
@@ -568,19 +654,162 @@ TEST_F(QueryE2eTest, TooManyOpenFiles) {
 
 #if WP_POSIX_HOST  // set-uid
 TEST_F(QueryE2eTest, AccessDenied) {
-  // The server opens wp.sys for reading and writing: a read-only wp.sys is
-  // access denied, for a user who is not root.
+  // The server only reads wp.sys and the index: read-only files owned by
+  // another user answer; a wp.sys it may not read is access denied.
   writeMessage("Q1AA\r\n");
   ::chmod((dir_ / "system/wp/wp.sys").c_str(), 0444);
-  ::chmod((dir_ / "system/wp/wp_sys.ndx").c_str(), 0666);
+  ::chmod((dir_ / "system/wp/wp_sys.ndx").c_str(), 0444);
   ::chmod(messagePath().c_str(), 0644);
   RunOptions o;
   o.unprivileged = true;
   o.program = serverForNobody();
   if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
+  if (::geteuid() != 0) GTEST_SKIP() << "the files must belong to another user than the server's";
+  wptest::ChildResult answered = run({"msg.txt"}, o);
+  EXPECT_EQ(answered.status, 0) << answered.err;
+  EXPECT_EQ(reply(), kHeadNoRoute + kQ1aa + kTail);
+
+  ::unlink(importPath_.c_str());
+  ::chmod((dir_ / "system/wp/wp.sys").c_str(), 0);
   expectFailure(run({"msg.txt"}, o), 5, "wp.sys");
   EXPECT_FALSE(wptest::fileExists(importPath_));
   EXPECT_TRUE(wptest::fileExists(messagePath()));
+}
+
+// A WP folder the server may not write, with a stale index: the answers are
+// those of a fresh index, made in memory from one pass over wp.sys, and
+// nothing in the folder changes.
+TEST_F(QueryE2eTest, AReadOnlyWpFolderStillAnswersRight) {
+  const std::vector<Station> stations = manyStations();
+  const std::vector<Station> fewer(stations.begin() + 12, stations.end());
+  writeMessage(everyQuestion(fewer, stations[0].callsign));
+  buildIndexOf(fewer);
+  runQuietly();
+  const std::string fresh = reply();
+  ::unlink(importPath_.c_str());
+
+  const std::string wp = dir_ / "system/wp";
+  wptest::writeFile(wp + "/wp_sys.ndx", wpbytes::indexOf(stations));  // the index of before a purge
+  std::filesystem::last_write_time(wp + "/wp_sys.ndx", std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  RunOptions o;
+  o.unprivileged = true;
+  o.program = serverForNobody();
+  if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the server as a user who may not write the folder";
+  ::chmod(wp.c_str(), 0555);
+  ::chmod((wp + "/wp.sys").c_str(), 0444);
+  ::chmod((wp + "/wp_sys.ndx").c_str(), 0444);
+  const auto before = wptest::snapshot(wp);
+  wptest::ChildResult r = run({"msg.txt"}, o);
+  ::chmod(wp.c_str(), 0755);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(reply(), fresh);
+  EXPECT_EQ(wptest::snapshot(wp), before);
+}
+
+// The first index made by root (the timer, a sysop's sudo) takes the owner,
+// group and mode of wp.sys, so the BBS's user can use it; that user's server
+// may replace it when it is stale, and the new one keeps them.
+TEST_F(QueryE2eTest, ARootMadeFirstIndexServesTheBbsUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make the index as root and serve as another user";
+  RunOptions o;
+  o.unprivileged = true;
+  o.program = serverForNobody();
+  if (o.program.empty()) GTEST_SKIP() << "an unprivileged user cannot reach the test folder";
+  const std::string wp = dir_ / "system/wp";
+  const std::vector<Station> stations = manyStations();
+  wptest::writeFile(wp + "/wp.sys", wpbytes::wpSysBytes(stations));
+  ::unlink((wp + "/wp_sys.ndx").c_str());
+  ASSERT_EQ(::chown(wp.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown((wp + "/wp.sys").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod((wp + "/wp.sys").c_str(), 0640), 0);
+  ::umask(022);
+  wptest::ChildResult built = wptest::runProgram(kNdxbuild, {wp});
+  ASSERT_EQ(built.status, 1) << built.out;
+  struct stat st;
+  ASSERT_EQ(::stat((wp + "/wp_sys.ndx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  writeMessage(stations[3].callsign + "\r\n");
+  wptest::ChildResult r = run({"msg.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(reply().find("On 950615 " + stations[3].callsign + " @ "), std::string::npos) << reply();
+
+  // Stale now: the BBS's user replaces it, and it stays the BBS's.
+  ::unlink(importPath_.c_str());
+  std::vector<Station> more = stations;
+  more.push_back(Station{"Q3ZZZ", "Q0BBS", "New", "1", "Here"});
+  wptest::writeFile(wp + "/wp.sys", wpbytes::wpSysBytes(more));
+  std::filesystem::last_write_time(wp + "/wp.sys", std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  writeMessage("Q3ZZZ\r\n");
+  r = run({"msg.txt"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(reply().find("On 950615 Q3ZZZ @ Q0BBS"), std::string::npos) << reply();
+  ASSERT_EQ(::stat((wp + "/wp_sys.ndx").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(wptest::fileBytes(wp + "/wp_sys.ndx"), wpbytes::indexOf(more));
+}
+#endif
+
+#if WP_POSIX_HOST  // several runs at once
+// Servers and the nightly wp-reindex refreshing the same stale index at
+// once: every reply is right, and the index left is whole.
+TEST_F(QueryE2eTest, ServersRefreshingAtOnceEachSeeAWholeIndex) {
+  std::vector<Station> stations;
+  for (int i = 0; i < 30000; ++i) {
+    char call[8];
+    std::snprintf(call, sizeof call, "Q%dA%03d", i % 10, i / 10 % 1000);
+    stations.push_back({call + std::string(i / 10000 > 0 ? 1 : 0, char('A' + i / 10000)), "Q1BBS", "Op", "1", "Town"});
+  }
+  std::sort(stations.begin(), stations.end(), [](const Station& a, const Station& b) { return a.callsign < b.callsign; });
+  const std::string wp = dir_ / "system/wp";
+  const std::vector<Station> asked = {stations[5], stations[17000], stations[29990]};
+  std::string body;
+  for (const Station& st : asked) body += st.callsign + "\r\nQ5A12*\r\n";
+  buildIndexOf(stations);
+  const std::string freshIndex = wptest::fileBytes(wp + "/wp_sys.ndx");
+  writeMessage(body);
+  runQuietly();
+  const std::string one = reply();
+  ::unlink(importPath_.c_str());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    wptest::writeFile(wp + "/wp_sys.ndx", wpbytes::indexOf(std::vector<Station>(stations.begin(), stations.begin() + 100)));
+    std::filesystem::last_write_time(wp + "/wp.sys", std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    std::vector<pid_t> children;
+    for (int k = 0; k < 4; ++k) {
+      const std::string name = "msg" + std::to_string(k) + ".txt";
+      wptest::writeFile(dir_ / name, message_);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::chdir(dir_.path().c_str()) != 0) ::_exit(120);
+        if (k == 3) {  // the nightly job, on the data folder
+          const std::string data = dir_ / "system";
+          char* argv[] = {const_cast<char*>(kWpReindex.c_str()), const_cast<char*>(data.c_str()), nullptr};
+          if (::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(121);
+          wptest::execProgram(kWpReindex, argv);
+        } else {
+          char* argv[] = {const_cast<char*>(kDirserv.c_str()), const_cast<char*>(name.c_str()), nullptr};
+          wptest::execProgram(kDirserv, argv);
+        }
+        ::_exit(127);
+      }
+      children.push_back(pid);
+    }
+    for (size_t k = 0; k < children.size(); ++k) {
+      int status = 0;
+      ::waitpid(children[k], &status, 0);
+      EXPECT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << k;
+    }
+    EXPECT_EQ(reply(), one + one + one);
+    EXPECT_EQ(wptest::fileBytes(wp + "/wp_sys.ndx"), freshIndex);
+    EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
+    ::unlink(importPath_.c_str());
+  }
 }
 #endif
 

@@ -53,22 +53,30 @@ class BbsTree {
   void makeWpDirectory() const { fs::create_directories(wp()); }
 
   // Index keys in order, each naming a record; wp.sys records carrying the
-  // given home BBS fields (41 bytes each).
-  void writeIndex(const std::vector<wpbytes::IndexKey>& entries) const {
+  // given home BBS fields (41 bytes each), each the callsign of the key that
+  // names it, so that the index is true to them.
+  void writeIndex(const std::vector<wpbytes::IndexKey>& entries) {
+    indexed_ = entries;
     writeBytes(wp() / "wp_sys.ndx", wpbytes::indexBytes(entries));
   }
   void writeWpSys(const std::vector<std::string>& homeBbsFields) const {
     std::string bytes;
     std::vector<std::string> fields = homeBbsFields;
     fields.push_back(std::string(41, '\0'));  // one record more, which no entry names: two would fit either layout
-    for (const std::string& field : fields) {
+    for (size_t n = 0; n < fields.size(); ++n) {
+      const std::string& field = fields[n];
       std::string record(194, 'r');
       for (size_t i = 0; i < record.size(); ++i) record[i] = "old qth "[i % 8];  // remains of older texts
-      record.replace(0, 7, std::string("QX1AAA\0", 7));  // a callsign, which tells the layout
+      std::string call = "QX1AAA";  // a callsign, which tells the layout
+      for (const wpbytes::IndexKey& key : indexed_) {
+        if (key.recordNumber == int32_t(n)) call = key.key;
+      }
+      record.replace(0, 7, (call + std::string(7, '\0')).substr(0, 7));
       record.replace(32, 41, field);
       bytes += record;
     }
     writeBytes(wp() / "wp.sys", bytes);
+    if (!indexed_.empty()) writeBytes(wp() / "wp_sys.ndx", wpbytes::indexBytes(indexed_));  // not older than wp.sys
   }
 
   RunResult send(const std::string& subject, const std::vector<std::string>& body) const {
@@ -95,6 +103,7 @@ class BbsTree {
  private:
   wptest::TempDir folder_;
   std::string root_;
+  std::vector<wpbytes::IndexKey> indexed_;
 };
 
 constexpr int32_t k950315 = 795225600;

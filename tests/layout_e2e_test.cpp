@@ -61,11 +61,11 @@ class Tree {
     wptest::ChildResult r = wptest::runProgram(kBin + "/ndxbuild", {wp()});
     EXPECT_EQ(r.status, 1) << r.out;
     std::string shown = r.out, folder = dir_.path();
-    for (char& c : folder) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (!formats::ownBbsProfile().systemSpelledPaths) folder = ndxexpect::upperCased(folder);
     for (size_t at; (at = shown.find(folder)) != std::string::npos;) shown.replace(at, folder.size(), "<tree>");
     return shown;
   }
-  std::string index() const { return wptest::readFile(wp() + "/WP_SYS.NDX"); }
+  std::string index() const { return wptest::readFile(wp() + "/" + ndxexpect::newIndexName()); }
 
   // One message through the server; its status and console must be 0 and
   // empty unless another status is expected.
@@ -202,19 +202,18 @@ TEST(LayoutE2E, MostlyEmptyCallsignsStillGiveTheSameResultsInBothLayouts) {
 
 // An index older than a database that has since lost records names a record
 // past its end: the run stops with the same status in both layouts.
-TEST(LayoutE2E, AStaleIndexStopsTheQueryAlikeInBothLayouts) {
+TEST(LayoutE2E, AStaleIndexIsAnsweredAlikeInBothLayouts) {
   std::vector<std::string> replies;
   for (const RecordLayout* layout : kLayouts) {
     SCOPED_TRACE(layout->name);
     Tree tree(wpbytes::wpSysBytes(kStations, layout->database));
     tree.buildIndex();
     tree.writeWpSys(wpbytes::wpSysBytes({kStations.begin(), kStations.begin() + 5}, layout->database));
-    tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX1BBS", "QX4GH", "QX0BBS"}, 100);
+    tree.send("query", {"R:950615/0100Z @:QX1BBS.#NCA.CA.USA.NOAM", "QX1BBS", "QX4GH", "QX0BBS"}, 0);
     replies.push_back(tree.reply());
   }
-  // The stale entry stops the run before the reply is whole, so none is
-  // appended, and the import file that did not exist is not made.
-  EXPECT_EQ(replies[0], "<missing>");
+  // The index made afresh from the five stations left answers.
+  EXPECT_NE(replies[0].find("QX0BBS @ "), std::string::npos) << replies[0];
   EXPECT_EQ(replies[1], replies[0]);
 }
 

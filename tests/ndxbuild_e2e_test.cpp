@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,7 +100,7 @@ TEST_F(NdxbuildE2E, ProgressLinesFor250Records) {
       << r.out;
   EXPECT_NE(r.out.find("\nSorting Q\rSorting Q     50 \rSorting Q    250 \nSorting R"), std::string::npos);
   EXPECT_NE(r.out.find("\nTotal records written 250\n"), std::string::npos);
-  expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
+  expectCompleteRun(db, wp, wp + "/" + ndxexpect::newIndexName());
 }
 
 // A run of 450 'Q' records: progress 50, 250, 450, and the repeated keys of
@@ -127,8 +128,8 @@ TEST_F(NdxbuildE2E, BucketOf450Entries) {
   wptest::ChildResult r = run({wp});
   EXPECT_NE(r.out.find("\nSorting Q\rSorting Q     50 \rSorting Q    250 \rSorting Q    450 \nSorting R"),
             std::string::npos);
-  expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
-  const std::string index = wptest::readFile(wp + "/WP_SYS.NDX");
+  expectCompleteRun(db, wp, wp + "/" + ndxexpect::newIndexName());
+  const std::string index = wptest::readFile(wp + "/" + ndxexpect::newIndexName());
   auto numberOf = [&](const std::string& key) {
     for (size_t i = 0; i + 10 <= index.size(); i += 10) {
       if (index.compare(i, 6, key) == 0) {
@@ -169,8 +170,8 @@ TEST_F(NdxbuildE2E, MixedDatabaseMatchesTheRules) {
     }
     const std::string db = wpbytes::callsignDatabase(calls);
     ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
-    expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
-    EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
+    expectCompleteRun(db, wp, wp + "/" + ndxexpect::newIndexName());
+    EXPECT_EQ(wptest::listFolder(wp), ndxexpect::wpSysAndNewIndex());
   }
 }
 
@@ -181,18 +182,19 @@ TEST_F(NdxbuildE2E, SecondArgumentIsIgnored) {
   ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
   ASSERT_TRUE(wptest::writeFile(other + "/wp.sys", wpbytes::callsignDatabase({"Q4AAA"})));
   wptest::ChildResult one = run({wp});
-  const std::string index = wptest::readFile(wp + "/WP_SYS.NDX");
+  const std::string index = wptest::readFile(wp + "/" + ndxexpect::newIndexName());
   wptest::ChildResult two = run({wp, other, "third"});
   EXPECT_EQ(two.status, 1);
   EXPECT_EQ(two.out, one.out);
-  EXPECT_EQ(wptest::readFile(wp + "/WP_SYS.NDX"), index);
+  EXPECT_EQ(wptest::readFile(wp + "/" + ndxexpect::newIndexName()), index);
   EXPECT_EQ(index, ndxexpect::expectedIndex(db));
   EXPECT_EQ(wptest::listFolder(other), std::vector<std::string>{"wp.sys"});
 }
 
-// The messages show the argument upper-cased; the files are found whatever
-// their case, a new index gets the program's spelling and an old one is
-// replaced under its own.
+// The messages show the paths as this build's BBS spells them (DOS: the
+// argument upper-cased and a backslash; Linux: the argument as given and a
+// slash); the files are found whatever their case, a new index gets the
+// program's spelling and an old one is replaced under its own.
 TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   const std::string db = wpbytes::callsignDatabase({"QN4ZZ", "0Q1A", "qa3xyz"});
   const std::string lower = base / "wpdir";
@@ -201,25 +203,35 @@ TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   wptest::ChildResult r = run({lower});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, ndxexpect::joined(ndxexpect::transcript(db, lower)));
-  EXPECT_NE(r.out.find("Reading  " + ndxexpect::upperCased(lower) + "\\WP.SYS\n"), std::string::npos);
-  EXPECT_EQ(wptest::listFolder(lower), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
-  EXPECT_EQ(wptest::readFile(lower + "/WP_SYS.NDX"), ndxexpect::expectedIndex(db));
+  const bool system = formats::ownBbsProfile().systemSpelledPaths;
+  EXPECT_NE(r.out.find(system ? "Reading  " + lower + "/wp.sys\n" : "Reading  " + ndxexpect::upperCased(lower) + "\\WP.SYS\n"),
+            std::string::npos);
+  EXPECT_EQ(wptest::listFolder(lower), ndxexpect::wpSysAndNewIndex());
+  EXPECT_EQ(wptest::readFile(lower + "/" + ndxexpect::newIndexName()), ndxexpect::expectedIndex(db));
 
   // By way of another name: Windows keeps a name whose case alone changes.
-  ASSERT_EQ(::rename((lower + "/WP_SYS.NDX").c_str(), (lower + "/renamed").c_str()), 0);
-  ASSERT_EQ(::rename((lower + "/renamed").c_str(), (lower + "/wp_sys.ndx").c_str()), 0);
+  const std::string other = system ? "WP_SYS.NDX" : "wp_sys.ndx";
+  ASSERT_EQ(::rename((lower + "/" + ndxexpect::newIndexName()).c_str(), (lower + "/renamed").c_str()), 0);
+  ASSERT_EQ(::rename((lower + "/renamed").c_str(), (lower + "/" + other).c_str()), 0);
   ASSERT_TRUE(wptest::writeFile(lower + "/wp.sys", db + wpbytes::callsignRecord("QK2AB")));
-  // A drive letter and backslashes, as a DOS user would write the path.
-  std::string dos = lower.size() > 1 && lower[1] == ':' ? lower : "d:" + lower;
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
+  // An argument with a separator at its end (on Linux), or a drive letter
+  // and backslashes, as a DOS user would write the path.
+  std::string arg = lower + "/";
+  if (!system) {
+    arg = lower.size() > 1 && lower[1] == ':' ? lower : "d:" + lower;
+    for (char& c : arg) {
+      if (c == '/') c = '\\';
+    }
   }
-  r = run({dos});
+  r = run({arg});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Reading  " + ndxexpect::upperCased(dos) + "\\WP.SYS\n"), std::string::npos);
-  EXPECT_NE(r.out.find("Writing  " + ndxexpect::upperCased(dos) + "\\WP_SYS.NDX\n\n"), std::string::npos);
-  EXPECT_EQ(wptest::listFolder(lower), (std::vector<std::string>{"wp.sys", "wp_sys.ndx"}));
-  EXPECT_EQ(wptest::readFile(lower + "/wp_sys.ndx"), ndxexpect::expectedIndex(db + wpbytes::callsignRecord("QK2AB")));
+  EXPECT_NE(r.out.find("Reading  " + ndxexpect::inputPathShown(arg) + "\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Writing  " + ndxexpect::outputPathShown(arg) + "\n\n"), std::string::npos);
+  if (system) EXPECT_NE(r.out.find("Reading  " + lower + "/wp.sys\n"), std::string::npos);  // one slash
+  std::vector<std::string> names{"wp.sys", other};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(wptest::listFolder(lower), names);
+  EXPECT_EQ(wptest::readFile(lower + "/" + other), ndxexpect::expectedIndex(db + wpbytes::callsignRecord("QK2AB")));
 }
 
 // Ends where the old index must stay as it was and nothing may be left behind.
@@ -408,16 +420,16 @@ TEST_F(NdxbuildE2E, TheTemporaryIndexIsNeverAnOldFileOrALink) {
   ASSERT_TRUE(wptest::writeFile(wp + "/wp.sys", db));
   const std::string victim = base / "victim";
   ASSERT_TRUE(wptest::writeFile(victim, "not an index"));
-  ASSERT_EQ(::symlink(victim.c_str(), (wp + "/WP_SYS.NDX.tmp").c_str()), 0);
-  expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
+  ASSERT_EQ(::symlink(victim.c_str(), (wp + "/" + ndxexpect::newIndexName() + ".tmp").c_str()), 0);
+  expectCompleteRun(db, wp, wp + "/" + ndxexpect::newIndexName());
   EXPECT_EQ(wptest::readFile(victim), "not an index");
   struct stat st;
-  ASSERT_EQ(::lstat((wp + "/WP_SYS.NDX").c_str(), &st), 0);
+  ASSERT_EQ(::lstat((wp + "/" + ndxexpect::newIndexName()).c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
 
-  ASSERT_TRUE(wptest::writeFile(wp + "/WP_SYS.NDX.tmp", "left by a killed run"));
-  expectCompleteRun(db, wp, wp + "/WP_SYS.NDX");
-  EXPECT_EQ(wptest::listFolder(wp), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
+  ASSERT_TRUE(wptest::writeFile(wp + "/" + ndxexpect::newIndexName() + ".tmp", "left by a killed run"));
+  expectCompleteRun(db, wp, wp + "/" + ndxexpect::newIndexName());
+  EXPECT_EQ(wptest::listFolder(wp), ndxexpect::wpSysAndNewIndex());
 }
 #endif
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/bbs_profile.h"
+
 #include "tests/wp_bytes.h"
 
 namespace ndxexpect {
@@ -98,8 +100,22 @@ inline std::string usage() {
   return "Improper usage\nWP Path must be supplied as an arguement\nExample: NDXGEN D:\\FBB\\SYSTEM\\WP\n";
 }
 
-inline std::string inputPathShown(const std::string& arg) { return upperCased(arg) + "\\WP.SYS"; }
-inline std::string outputPathShown(const std::string& arg) { return upperCased(arg) + "\\WP_SYS.NDX"; }
+// As this build's BBS spells them: DOS's upper-cased folder and backslash, or
+// the Linux folder as given and one slash.
+inline std::string pathShown(const std::string& arg, const char* dosName, const char* systemName) {
+  if (!formats::ownBbsProfile().systemSpelledPaths) return upperCased(arg) + "\\" + dosName;
+  return arg + (!arg.empty() && arg.back() == '/' ? "" : "/") + systemName;
+}
+inline std::string inputPathShown(const std::string& arg) { return pathShown(arg, "WP.SYS", "wp.sys"); }
+// The name a new index gets: the one the builder writes, in its spelling.
+inline std::string newIndexName() { return formats::ownBbsProfile().systemSpelledPaths ? "wp_sys.ndx" : "WP_SYS.NDX"; }
+// A folder of wp.sys and a new index, as listed (in byte order).
+inline std::vector<std::string> wpSysAndNewIndex() {
+  std::vector<std::string> names{"wp.sys", newIndexName()};
+  std::sort(names.begin(), names.end());
+  return names;
+}
+inline std::string outputPathShown(const std::string& arg) { return pathShown(arg, "WP_SYS.NDX", "wp_sys.ndx"); }
 
 // Where in the run a piece of the console stands, for telling which failures
 // may follow it.

@@ -21,11 +21,11 @@ namespace {
 const std::string kDirserv = std::string(WP_BIN_DIR) + "/dirserv";
 const std::string kNdxbuild = std::string(WP_BIN_DIR) + "/ndxbuild";
 
-// The stale index stops the run where its first record past the end comes,
-// before the reply is complete: the import file stays exactly as it was,
+// A wp.sys that cannot be read stops the run at its first record, before
+// the reply is complete: the import file stays exactly as it was,
 // the earlier messages and the mark they ended with included, and its lock
 // is gone.
-TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
+TEST(RealFaults, AFailedAnswerKeepsTheEarlierMessages) {
   wptest::TempDir tree;
   wptest::makeDirs(tree / "system/wp");
   std::string config = "QX0BBS.#NCA.CA.USA.NOAM\r\n";
@@ -35,9 +35,11 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   std::vector<wpbytes::Station> stations = {{"Q0ABC", "Q0BBS.GBR.EU", "Bob", "SW1A", "London"},
                                           {"Q1AA", "Q9BBS.MA.USA.NOAM", "Al", "02134", "Boston"},
                                           {"Q1AC", "Q9BBS.MA.USA.NOAM", "Cy", "02134", "Boston"}};
-  wptest::writeFile(tree / "system/wp/wp.sys", wpbytes::wpSysBytes(stations));
-  // Built when the database held ten records: Q1AB is record 9.
-  wptest::writeFile(tree / "system/wp/wp_sys.ndx", wpbytes::indexBytes({{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 9}}));
+  // wp.sys as the BBS has it, but unreadable: a folder of that name.
+  (void)stations;
+  wptest::makeDirs(tree / "system/wp/wp.sys");
+  wptest::writeFile(tree / "system/wp/wp.sys/keep", "");
+  wptest::writeFile(tree / "system/wp/wp_sys.ndx", wpbytes::indexBytes({{"Q0ABC", 0}, {"Q1AA", 1}, {"Q1AB", 2}}));
   const std::string earlier =
       "SP Q1XYZ @ Q9BBS < QX0BBS\r\nWP Reply\r\nfirst\r\n/EX\r\nSP Q0ABC @ Q0BBS < QX0BBS\r\nWP Reply\r\nsecond\r\n/EX\r\n";
   wptest::writeFile(tree / "mail.in", earlier + "\x1a");
@@ -47,9 +49,9 @@ TEST(RealFaults, RecordPastTheEndKeepsTheEarlierMessages) {
   wptest::ChildOptions inTree;
   inTree.workingDirectory = tree.path();
   wptest::ChildResult r = wptest::runProgram(kDirserv, {"msg.txt"}, inTree);
-  EXPECT_EQ(r.status, 100);
+  EXPECT_EQ(r.status, 5);  // a folder opened as a file: access denied
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("100"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("error 5"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("wp.sys"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   EXPECT_EQ(wptest::fileBytes(tree / "mail.in"), earlier + "\x1a");

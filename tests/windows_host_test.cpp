@@ -98,9 +98,7 @@ TEST_F(WindowsHost, AFileHeldWithoutSharingIs32) {
 // Another program (the BBS, a backup) holds wp.sys and the index open for
 // reading and shares them only for reading: the server, which only reads
 // them, still answers.
-// Enabled once the server opens wp.sys and the index for reading only: with
-// both opened for reading and writing, as here, each run ends with 32.
-TEST_F(WindowsHost, DISABLED_AQueryWhileAnotherProgramHoldsWpSysSharingOnlyReading) {
+TEST_F(WindowsHost, AQueryWhileAnotherProgramHoldsWpSysSharingOnlyReading) {
   for (const char* held : {"system/wp/wp.sys", "system/wp/wp_sys.ndx"}) {
     SCOPED_TRACE(held);
     wptest::writeFile(dir_ / "mail/MAIL.IN", "");
@@ -128,20 +126,18 @@ TEST_F(WindowsHost, InitSrvPathLinesWithTrailingBlanks) {
   EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
 }
 
-// The server opens wp.sys for reading and writing: a read-only one is 5.
-TEST_F(WindowsHost, AReadOnlyDatabaseIs5) {
-  std::string wpSys = dir_ / "system/wp/wp.sys";
+// The server opens wp.sys and the index for reading only: read-only files
+// answer.
+TEST_F(WindowsHost, AReadOnlyDatabaseAnswers) {
+  const std::string wpSys = dir_ / "system/wp/wp.sys";
+  const std::string index = dir_ / "system/wp/wp_sys.ndx";
   ASSERT_TRUE(::SetFileAttributesA(wpSys.c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE probe = ::CreateFileA(wpSys.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(probe);
-    ::SetFileAttributesA(wpSys.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GTEST_SKIP() << "the read-only attribute lets this user write (Wine run as root)";
-  }
+  ASSERT_TRUE(::SetFileAttributesA(index.c_str(), FILE_ATTRIBUTE_READONLY));
   wptest::ChildResult r = run();
   ::SetFileAttributesA(wpSys.c_str(), FILE_ATTRIBUTE_NORMAL);
-  expectFailure(r, 5, "wp.sys");
+  ::SetFileAttributesA(index.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(reply().find("On 950615 Q1AA @ Q9BBS.MA.USA.NOAM zip 02134 Al Boston\r\n"), std::string::npos);
 }
 
 // An import file under a folder that is not there: 3, and no folder is made.
@@ -193,7 +189,9 @@ TEST_F(WindowsHost, TheConsoleWritesCrLfAndBareCr) {
     ASSERT_TRUE(at > 0 && built.rawOut[at - 1] == '\r') << "a line end without CR at " << at;
   }
 
+  // Neither the index nor a database to make one from: the failure report.
   ::DeleteFileA((dir_ / "system/wp/wp_sys.ndx").c_str());
+  ::DeleteFileA((dir_ / "system/wp/wp.sys").c_str());
   wptest::ChildResult failed = run();
   EXPECT_EQ(failed.status, 2);
   ASSERT_GE(failed.rawErr.size(), 2u);

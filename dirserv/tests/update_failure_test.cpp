@@ -94,20 +94,19 @@ TEST(UpdateFailure, LookupFaultsStopTheRunAndKeepEarlierRecords) {
   struct Fault {
     const char* what;
     bool writeIndex;
-    int code;
   };
-  // The index names record 1, but wp.sys holds only record 0.
-  const std::vector<Fault> faults = {{"record past the end of wp.sys", true, 100}, {"index missing", false, 2}};
+  // wp.sys is gone: the index names a record of it, or there is no index
+  // either (and nothing to make one from), which is reported as it always was.
+  const std::vector<Fault> faults = {{"wp.sys missing", true}, {"wp.sys and the index missing", false}};
   for (const IntakeForm& form : kIntakeForms) {
     for (const Fault& fault : faults) {
       SCOPED_TRACE(std::string(form.name) + ": " + fault.what);
       UpdateTree tree;
-      if (fault.writeIndex) tree.writeIndex({{"QX1BBS", 1}});
-      tree.writeWpSys({homeBbsField("QX1BBS.ABC")});
+      if (fault.writeIndex) tree.writeIndex({{"QX1BBS", 0}});
       std::string earlier(2 * kRecord, 'e');
       tree.writeWpFile("fbb.wp", earlier);
       Failure failure = tree.run(form.intake, {plainLine(form), lookupLine(form), plainLine(form)});
-      EXPECT_EQ(failure.code, fault.code);
+      EXPECT_EQ(failure.code, 2);
       EXPECT_EQ(failure.file, tree.wpDirectory() + (fault.writeIndex ? "wp.sys" : "wp_sys.ndx"));
       std::string after = tree.updateBytes();
       ASSERT_EQ(after.size(), 3 * kRecord);

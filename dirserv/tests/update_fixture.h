@@ -77,14 +77,31 @@ class UpdateTree {
   void writeWpFile(const std::string& name, const std::string& bytes) const {
     wptest::writeFile((wp() / name).string(), bytes);
   }
-  void writeIndex(const std::vector<IndexKey>& entries) const { writeWpFile("wp_sys.ndx", wpbytes::indexBytes(entries)); }
-  // wp.sys of these home BBS fields, in the layout of the run.
+  void writeIndex(const std::vector<IndexKey>& entries) {
+    indexed_ = entries;
+    writeWpFile("wp_sys.ndx", wpbytes::indexBytes(entries));
+  }
+  // wp.sys of these home BBS fields, in the layout of the run, each record
+  // holding the callsign of the first index key that names it; the index is
+  // then written again, so that it is not older than the database.
   void writeWpSys(const std::vector<std::string>& homeBbsFields) const {
-    writeWpFile("wp.sys", wpbytes::homeBbsDatabase(homeBbsFields, layout->database));
+    std::string db = wpbytes::homeBbsDatabase(homeBbsFields, layout->database);
+    const size_t size = layout->database.recordSize;
+    for (size_t n = 0; n < homeBbsFields.size(); ++n) {
+      for (const IndexKey& key : indexed_) {
+        if (key.recordNumber != int32_t(n)) continue;
+        db.replace(n * size + layout->database.callsignOffset, formats::kWpCallsignWidth,
+                   (key.key + std::string(formats::kWpCallsignWidth, '\0')).substr(0, formats::kWpCallsignWidth));
+        break;
+      }
+    }
+    writeWpFile("wp.sys", db);
+    if (!indexed_.empty()) writeWpFile("wp_sys.ndx", wpbytes::indexBytes(indexed_));
   }
   std::string updateBytes() const { return wptest::fileBytes(updateFile().string()); }
 
   const formats::RecordLayout* layout = &formats::kLayout194;
+  std::vector<IndexKey> indexed_;  // the keys writeIndex wrote last
 
   // The records of fbb.wp; a test fails when its size is no whole number.
   std::vector<std::string> records() const {

@@ -167,8 +167,9 @@ TEST_F(UpdateIntake, BareHomeBbsIsExpandedThroughTheIndex) {
 TEST_F(UpdateIntake, LowerCaseHomeBbsIsFoundAtItsRunsEnd) {
   // A lower-case key at the end of the 'A' run is the first probe; a search
   // over the whole index would turn away from the 'Q' run there.
-  tree.writeIndex({{"A1", 0}, {"A2", 0}, {"a1", 0}, {"QX1BBS", 1}, {"QZ9ZZ", 0}, {"qx1bbs", 2}});
-  tree.writeWpSys({homeBbsField("QZ9ZZ.QZ"), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'),
+  tree.writeIndex({{"A1", 0}, {"A2", 1}, {"a1", 2}, {"QX1BBS", 3}, {"QZ9ZZ", 4}, {"qx1bbs", 5}});
+  tree.writeWpSys({homeBbsField("A1.QZ"), homeBbsField("A2.QZ"), homeBbsField("a1.QZ"),
+                   homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'), homeBbsField("QZ9ZZ.QZ"),
                    homeBbsField("QX2BBS.LOWER", '+')});
   tree.runWell(takeInUpdates, {"On 950315 QX1ABC/U @ QX1BBS zip 94000 Jean Springfield",
                            "On 950315 QX1ABC/U @ qx1bbs zip 94000 Jean Springfield"});

@@ -343,6 +343,14 @@ int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   return kOk;
 }
 
+int fileWriteTime(const std::string& hp, int64_t& time) {
+  time = 0;
+  Where w = memtree::locate(hp);
+  if (w.err != 0 || !w.node) return dosErrorFromOpen(w.err != 0 ? w.err : ENOENT, hp.c_str());
+  time = w.node->modified;
+  return kOk;
+}
+
 std::string linkTargetPath(const std::string& hp) { return hp; }
 
 void takeOwnerAndMode(File&, const std::string&) {}

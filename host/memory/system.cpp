@@ -32,4 +32,7 @@ std::string programFolder(const char* argv0) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// One process: the memory host runs no other.
+unsigned long processNumber() { return 1; }
+
 }  // namespace host

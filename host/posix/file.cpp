@@ -327,6 +327,14 @@ int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   return kOk;
 }
 
+int fileWriteTime(const std::string& hp, int64_t& time) {
+  time = 0;
+  struct stat st;
+  if (::stat(hp.c_str(), &st) != 0) return dosErrorFromOpen(errno, hp.c_str());
+  time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return kOk;
+}
+
 std::string linkTargetPath(const std::string& hp) {
   std::string path = hp;
   for (int hops = 0; hops < 40; ++hops) {  // as many as the kernel itself follows

@@ -22,4 +22,6 @@ std::string programFolder(const char* argv0) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+unsigned long processNumber() { return static_cast<unsigned long>(::getpid()); }
+
 }  // namespace host

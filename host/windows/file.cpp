@@ -347,6 +347,14 @@ int fileAgeSeconds(const std::string& hp, int64_t& seconds) {
   return kOk;
 }
 
+int fileWriteTime(const std::string& hp, int64_t& time) {
+  time = 0;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(widePath(hp).c_str(), GetFileExInfoStandard, &data)) return lastError(kAccessDenied);
+  time = static_cast<int64_t>((uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime);
+  return kOk;
+}
+
 void closeAllFiles() {
   for (FileHandle h : openHandles()) ::CloseHandle(reinterpret_cast<HANDLE>(h));
   openHandles().clear();

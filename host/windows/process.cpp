@@ -18,4 +18,6 @@ std::string programFolder(const char*) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
+unsigned long processNumber() { return ::GetCurrentProcessId(); }
+
 }  // namespace host

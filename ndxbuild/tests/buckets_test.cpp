@@ -29,7 +29,7 @@ class BucketsTest : public ::testing::Test {
   std::unique_ptr<ndxbuild::Run> newRun() {
     auto run = std::make_unique<ndxbuild::Run>();
     run->store.setSwapDirectory(dir.path());
-    ndxbuild::createBuckets(run->buckets);
+    EXPECT_TRUE(ndxbuild::createBuckets(run->buckets));
     EXPECT_TRUE(run->store.start(0, 4080, 7));
     return run;
   }
@@ -62,7 +62,7 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
     auto run = newRun();
     ndxbuild::LetterBucket& k = bucketQ(*run);
     for (int n = 0; n < total; ++n) {
-      ndxbuild::storeInBucket(*run, k, entryNumber(n));
+      ASSERT_EQ(ndxbuild::storeInBucket(run->store, k, entryNumber(n)), ndxbuild::FatalEnd::kNone);
       ASSERT_LT(k.count, 200);
       ASSERT_EQ(k.count, (n + 1) % 200);
     }
@@ -85,7 +85,7 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
 
 TEST_F(BucketsTest, OtherBucketsAreLeftAlone) {
   auto run = newRun();
-  for (int n = 0; n < 401; ++n) ndxbuild::storeInBucket(*run, bucketQ(*run), entryNumber(n));
+  for (int n = 0; n < 401; ++n) ASSERT_EQ(ndxbuild::storeInBucket(run->store, bucketQ(*run), entryNumber(n)), ndxbuild::FatalEnd::kNone);
   for (ndxbuild::LetterBucket* b = run->buckets.first; b != nullptr; b = b->next) {
     if (b->letter == 'Q') continue;
     EXPECT_EQ(b->count, 0);

@@ -1,92 +1,113 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The three fatal ends, each run in a child process since it ends the process:
-// its closing line, status 0, the store ended and no unfinished index left.
+// The three fatal ends, met in a run inside this process: the run returns
+// status 0 after its closing line, on the console the caller gave, with the
+// old index as it was, no temporary or swap file left and no file open.
 #include "ndxbuild/fatal.h"
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <cerrno>
 #include <cstring>
-#include <functional>
-#include <limits>
 #include <map>
 #include <string>
 
-#include "ndxbuild/run.h"
+#include "formats/ascii.h"
+#include "formats/record_layout.h"
+#include "host/fault.h"
+#include "ndxbuild/ndxbuild.h"
 #include "tests/test_support.h"
 
 namespace {
 
-char* volatile allocationSink = nullptr;  // so the allocation cannot be left out
+void keep(void* context, std::string_view text) { static_cast<std::string*>(context)->append(text); }
 
-class FatalTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", std::string(194 * 3, 'K')));
-    ASSERT_TRUE(wptest::writeFile(dir / "wp_sys.ndx", "the old index"));
-    before = wptest::snapshot(dir.path());
+// 9,000 194-byte records in one bucket: more blocks than the working space holds.
+std::string database() {
+  const formats::WpLayout& layout = formats::layoutOfTimeWidth(4).database;
+  std::string db;
+  for (int i = 0; i < 9000; ++i) {
+    std::string record(layout.recordSize, '\0');
+    std::string call = "Q" + std::to_string(i) + "X";
+    std::memcpy(&record[layout.callsignOffset], call.data(), call.size());
+    db += record;
   }
-  // Gets a run to the middle of writing the index, with blocks in its swap
-  // file and more than one write done, then runs `fail` on it.
-  wptest::ChildResult failWhileWriting(const std::function<void(ndxbuild::Run&)>& fail) {
-    return wptest::runInChild([&]() {
-      ndxbuild::Run run({0, nullptr});
-      if (!run.transfer.openInput(dir / "WP.SYS")) return 50;
-      ndxbuild::createBuckets(run.buckets);
-      run.store.setSwapDirectory(dir.path());
-      if (!run.store.start(0, 4080, 7)) return 51;
-      for (int i = 0; i < 40 * 200; ++i) ndxbuild::storeInBucket(run, *run.buckets.first, formats::IndexEntry{});
-      run.transfer.closeInput();
-      if (!run.transfer.openOutput(dir / "WP_SYS.NDX")) return 52;
-      for (int entries = 0; entries < 2000;) {
-        size_t fit = 0;
-        unsigned char* room = run.transfer.entryRoom(fit);
-        if (room == nullptr) return 53;
-        std::memset(room, 'E', fit * 10);
-        run.transfer.entriesMade(fit);
-        entries += int(fit);
-      }
-      fail(run);
-      return 54;
-    });
+  return db;
+}
+
+// The first operation of `kind` on a path holding `part` in a clean run.
+long firstOperation(const std::string& wp, const ndxbuild::RunSeams& seams, host::FileOperation kind,
+                    const char* part) {
+  std::string ignored;
+  host::recordOperations(true);
+  ndxbuild::buildIndex(wp, formats::kDosBbs, {keep, &ignored}, seams);
+  long at = 0;
+  const auto& ops = host::recordedOperations();
+  for (size_t i = 0; i < ops.size() && at == 0; ++i) {
+    if (ops[i].kind == kind && formats::upperCasedAscii(ops[i].path).find(part) != std::string::npos) at = long(i) + 1;
   }
+  host::recordOperations(false);
+  return at;
+}
+
+TEST(FatalEnds, ReturnWithTheirClosingLine) {
   wptest::TempDir dir;
-  std::map<std::string, std::string> before;
-};
-
-TEST_F(FatalTest, ClosingLinesAndStatus) {
+  ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", database()));
   struct Case {
     const char* name;
-    std::function<void(ndxbuild::Run&)> fail;
-    const char* out;
+    uint64_t extendedBudget;
+    size_t sortMemoryLimit;
+    host::FileOperation kind;  // the operation failed, when `part` is set
+    const char* part;
+    const char* tail;
   } cases[] = {
-      {"file access", [](ndxbuild::Run& run) { ndxbuild::failFileAccess(run); }, "Failure opening or accessing file\n"},
-      {"block load", [](ndxbuild::Run& run) { ndxbuild::failBlockLoad(run); }, "Unable to load block\n"},
-      {"out of memory", [](ndxbuild::Run& run) { ndxbuild::failOutOfMemory(run); }, "\n\nOut of memory\n\n"},
+      {"file access", ndxbuild::kExtendedBudget, SIZE_MAX, host::FileOperation::kWrite, "WP_SYS.NDX",
+       "Unable to write to output file.\nFailure opening or accessing file\n"},
+      {"block load", 0, SIZE_MAX, host::FileOperation::kRead, ".SWP", "Unable to load block\n"},
+      {"out of memory", ndxbuild::kExtendedBudget, 1000, host::FileOperation::kRead, nullptr,
+       "\n\nOut of memory\n\n"},
   };
   for (const Case& c : cases) {
-    wptest::ChildResult r = failWhileWriting(c.fail);
-    EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
-    EXPECT_EQ(wptest::snapshot(dir.path()), before) << c.name;
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(wptest::writeFile(dir / "wp_sys.ndx", "the old index"));
+    const auto before = wptest::snapshot(dir.path());
+    ndxbuild::RunSeams seams;
+    seams.store.extendedBudget = c.extendedBudget;
+    seams.sortMemoryLimit = c.sortMemoryLimit;
+    long faultAt = 0;
+    if (c.part != nullptr) {
+      faultAt = firstOperation(dir.path(), seams, c.kind, c.part);
+      ASSERT_GT(faultAt, 0);
+      ASSERT_TRUE(wptest::writeFile(dir / "wp_sys.ndx", "the old index"));
+    }
+    std::string console;
+    wptest::StdoutCapture standardOutput;
+    host::injectFault(faultAt, EIO);
+    const int status = ndxbuild::buildIndex(dir.path(), formats::kDosBbs, {keep, &console}, seams);
+    host::injectFault(0, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(standardOutput.take(), "");  // every line went where the caller said
+    ASSERT_GE(console.size(), std::strlen(c.tail));
+    EXPECT_EQ(console.substr(console.size() - std::strlen(c.tail)), c.tail);
+    EXPECT_EQ(console.rfind("\n\nNDXBUILD.EXE version 0.2\n", 0), 0u);
+    EXPECT_EQ(wptest::snapshot(dir.path()), before);
+#if WP_POSIX_HOST  // /proc shows the open files
+    EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
+#endif
   }
 }
 
-// Any allocation that fails ends through failOutOfMemory.
-TEST_F(FatalTest, FailedAllocationIsOutOfMemory) {
-#ifdef WP_ASAN
-  GTEST_SKIP() << "the address sanitizer stops an impossible allocation itself";
-#else
-  wptest::ChildResult r = failWhileWriting([](ndxbuild::Run& run) {
-    ndxbuild::OutOfMemoryRoute route(run);
-    volatile size_t huge = std::numeric_limits<size_t>::max() / 4 * 3;  // past any address space
-    allocationSink = new char[huge];
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "\n\nOut of memory\n\n");
-  EXPECT_EQ(wptest::snapshot(dir.path()), before);
-#endif
+// A run after a fatal end starts afresh in the same process and completes.
+TEST(FatalEnds, TheNextRunCompletes) {
+  wptest::TempDir dir;
+  ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", database()));
+  ndxbuild::RunSeams tight;
+  tight.sortMemoryLimit = 1000;
+  std::string console;
+  ASSERT_EQ(ndxbuild::buildIndex(dir.path(), formats::kDosBbs, {keep, &console}, tight), 0);
+  console.clear();
+  EXPECT_EQ(ndxbuild::buildIndex(dir.path(), formats::kDosBbs, {keep, &console}), 1);
+  EXPECT_NE(console.find("\nTotal records written 9000\n"), std::string::npos);
+  EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX").size(), 90000u);
 }
 
 }  // namespace

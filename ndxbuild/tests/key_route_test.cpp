@@ -60,7 +60,7 @@ TEST(Key, AgreesWithTheByteRuleForAllPatterns) {
 
 class RouteTest : public ::testing::Test {
  protected:
-  void SetUp() override { ndxbuild::createBuckets(run.buckets); }
+  void SetUp() override { ASSERT_TRUE(ndxbuild::createBuckets(run.buckets)); }
 
   ndxbuild::LetterBucket* bucket(int letter) {
     for (ndxbuild::LetterBucket* b = run.buckets.first; b != nullptr; b = b->next) {

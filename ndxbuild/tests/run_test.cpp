@@ -19,6 +19,7 @@
 #include "host/console.h"
 #include "host/fault.h"
 #include "host/file.h"
+#include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST(NdxbuildRun, EachRunStartsAfresh) {
   std::new_handler before = std::get_new_handler();
   const Outcome clean = runInProcess(wp, {}, 0);
   ASSERT_EQ(clean.status, 1);
-  const std::string index = wptest::readFile(dir / "WP_SYS.NDX");
+  const std::string index = wptest::readFile(dir / ndxexpect::newIndexName());
   ASSERT_EQ(index.size() % 10, 0u);
   ASSERT_GT(index.size(), 0u);
   for (const Case& c : cases) {
@@ -120,9 +121,9 @@ TEST(NdxbuildRun, EachRunStartsAfresh) {
     Outcome again = runInProcess(wp, seams, 0);
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.console, clean.console);
-    EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), index);
+    EXPECT_EQ(wptest::readFile(dir / ndxexpect::newIndexName()), index);
     EXPECT_EQ(std::get_new_handler(), before);
-    EXPECT_EQ(wptest::listFolder(dir.path()), (std::vector<std::string>{"WP_SYS.NDX", "wp.sys"}));
+    EXPECT_EQ(wptest::listFolder(dir.path()), ndxexpect::wpSysAndNewIndex());
 #if WP_POSIX_HOST  // /proc shows the open files
     EXPECT_TRUE(wptest::openFilesUnder(dir.path()).empty());
 #endif
@@ -143,15 +144,45 @@ TEST(NdxbuildRun, EachBbsProfileReadsItsBbsLayout) {
   }
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", db));
   ASSERT_EQ(runInProcess(dir.path(), {}, 0, formats::kLinuxBbs).status, 1);
-  const std::string wide202 = wptest::readFile(dir / "WP_SYS.NDX");
+  const std::string wide202 = wptest::readFile(dir / ndxexpect::newIndexName());
   ASSERT_EQ(wide202.size(), 30u);
   EXPECT_EQ(wide202.substr(0, 4) + wide202.substr(10, 4) + wide202.substr(20, 4), "Q1ABQ2ABQ3AB");
   ASSERT_EQ(runInProcess(dir.path(), {}, 0, formats::kDosBbs).status, 1);
-  const std::string dos = wptest::readFile(dir / "WP_SYS.NDX");
+  const std::string dos = wptest::readFile(dir / ndxexpect::newIndexName());
   // Only record 0 starts where a 194-byte record does; the others read as free.
   EXPECT_NE(dos.find("Q1AB"), std::string::npos);
   EXPECT_EQ(dos.find("Q2AB"), std::string::npos);
   EXPECT_EQ(dos.find("Q3AB"), std::string::npos);
+}
+
+// Each BBS's builder names the files as its system spells them: the DOS one
+// the folder upper-cased and a backslash, the Linux one the folder as given
+// and one slash; both find the same files and write the same index.
+TEST(NdxbuildRun, EachBbsProfileSpellsItsPaths) {
+  wptest::TempDir dir;
+  const formats::WpLayout& narrow = formats::kLayout194.database;
+  std::string record(narrow.recordSize, '\0');
+  std::memcpy(&record[narrow.callsignOffset], "Q1AB", 4);
+  ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", record + record));
+  struct Case {
+    const formats::BbsProfile* profile;
+    std::string argument, reading, writing;
+  };
+  const std::string folder = dir.path();
+  const Case cases[] = {
+      {&formats::kLinuxBbs, folder, folder + "/wp.sys", folder + "/wp_sys.ndx"},
+      {&formats::kLinuxBbs, folder + "/", folder + "/wp.sys", folder + "/wp_sys.ndx"},
+      {&formats::kDosBbs, folder, formats::upperCasedAscii(folder) + "\\WP.SYS",
+       formats::upperCasedAscii(folder) + "\\WP_SYS.NDX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.profile->name + (" " + c.argument));
+    const Outcome o = runInProcess(c.argument, {}, 0, *c.profile);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.console.find("\n\nReading  " + c.reading + "\n"), std::string::npos) << o.console;
+    EXPECT_NE(o.console.find("Writing  " + c.writing + "\n\n"), std::string::npos) << o.console;
+    EXPECT_EQ(wptest::readFile(dir / ndxexpect::newIndexName()), std::string("Q1AB\0\0\0\0\0\0", 10));
+  }
 }
 
 }  // namespace

@@ -119,9 +119,9 @@ class SortTest : public ::testing::Test {
     Reference got;
     auto run = std::make_unique<ndxbuild::Run>();
     run->store.setSwapDirectory(dir.path());
-    EXPECT_TRUE(run->transfer.openInput(dir / "WP.SYS"));
+    EXPECT_EQ(run->transfer.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
     run->transfer.closeInput();
-    ndxbuild::createBuckets(run->buckets);
+    EXPECT_TRUE(ndxbuild::createBuckets(run->buckets));
     EXPECT_TRUE(run->store.start(0, 4080, 7));
     {
       wptest::StdoutCapture quiet;  // "does not fit" lines are not what this test is about
@@ -130,7 +130,8 @@ class SortTest : public ::testing::Test {
     EXPECT_TRUE(run->transfer.openOutput(dir / "WP_SYS.NDX"));
     {
       wptest::StdoutCapture capture;
-      ndxbuild::sortAndWriteIndex(*run);
+      EXPECT_EQ(ndxbuild::sortAndWriteIndex(run->buckets, run->store, run->sort, run->transfer, run->console),
+                ndxbuild::FatalEnd::kNone);
       got.console = capture.take();
     }
     EXPECT_TRUE(run->transfer.closeOutput());
@@ -237,17 +238,17 @@ TEST_F(SortTest, SameAsTheListWalkOnWideKeys) {
 TEST(InsertRun, TakesNothingForACountOfZeroOrLess) {
   IndexEntry e = makeEntry("Q1AB", 5);
   ndxbuild::Run run;
-  ndxbuild::insertRun(run, &e, 0);
-  ndxbuild::insertRun(run, &e, -3);
+  ndxbuild::insertRun(run.sort, &e, 0);
+  ndxbuild::insertRun(run.sort, &e, -3);
   wptest::TempDir dir;
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", ""));
-  ASSERT_TRUE(run.transfer.openInput(dir / "WP.SYS"));
+  ASSERT_EQ(run.transfer.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
   run.transfer.closeInput();
   ASSERT_TRUE(run.transfer.openOutput(dir / "WP_SYS.NDX"));
-  EXPECT_EQ(ndxbuild::writeList(run), 0);
-  ndxbuild::insertRun(run, &e, 1);
-  ndxbuild::insertRun(run, &e, 1);
-  EXPECT_EQ(ndxbuild::writeList(run), 1);
+  EXPECT_EQ(ndxbuild::writeList(run.sort, run.transfer), 0);
+  ndxbuild::insertRun(run.sort, &e, 1);
+  ndxbuild::insertRun(run.sort, &e, 1);
+  EXPECT_EQ(ndxbuild::writeList(run.sort, run.transfer), 1);
   ASSERT_TRUE(run.transfer.closeOutput());
   EXPECT_EQ(wptest::readFile(dir / "WP_SYS.NDX"), std::string("Q1AB\0\0\5\0\0\0", 10));
 }

@@ -90,7 +90,7 @@ TEST_F(TransferTest, HandsOutWholeRecordsOnly) {
     const std::string bytes = patterned(size);
     ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", bytes));
     ndxbuild::Transfer t;
-    ASSERT_TRUE(t.openInput(dir / "WP.SYS"));
+    ASSERT_EQ(t.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
     bool failed = true;
     EXPECT_EQ(readAll(t, failed), bytes.substr(0, size / kRecord * kRecord));
     EXPECT_FALSE(failed);
@@ -107,7 +107,7 @@ TEST_F(TransferTest, InputOfExactlyOneBuffer) {
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", patterned(16384)));
   host::injectFault(0, 0);  // restarts the operation count
   ndxbuild::Transfer t;
-  ASSERT_TRUE(t.openInput(dir / "WP.SYS"));
+  ASSERT_EQ(t.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
   EXPECT_EQ(host::fileOperationCount(), 2);  // open, first fill
   EXPECT_EQ(t.bufferedBytes(), 16384u);
   size_t count = 0;
@@ -130,7 +130,7 @@ TEST_F(TransferTest, RefillsFillTheBuffer) {
     ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", patterned(size)));
     host::injectFault(0, 0);
     ndxbuild::Transfer t;
-    ASSERT_TRUE(t.openInput(dir / "WP.SYS"));
+    ASSERT_EQ(t.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
     size_t handedOut = 0;
     long reads = host::fileOperationCount();
     for (;;) {
@@ -169,7 +169,7 @@ TEST_F(TransferTest, WritesInPiecesOf16380Bytes) {
       ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", ""));
       ASSERT_TRUE(wptest::writeFile(dir / "wp_sys.ndx", "the old index"));
       ndxbuild::Transfer t;
-      ASSERT_TRUE(t.openInput(dir / "WP.SYS"));
+      ASSERT_EQ(t.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
       t.closeInput();
       ASSERT_TRUE(t.openOutput(dir / "WP_SYS.NDX"));
       host::recordOperations(true);
@@ -191,7 +191,7 @@ TEST_F(TransferTest, WritesInPiecesOf16380Bytes) {
 TEST_F(TransferTest, NewIndexGetsTheProgramsSpelling) {
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", ""));
   ndxbuild::Transfer t;
-  ASSERT_TRUE(t.openInput(dir / "WP.SYS"));
+  ASSERT_EQ(t.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
   t.closeInput();
   ASSERT_TRUE(t.openOutput(dir / "WP_SYS.NDX"));
   std::string made;
@@ -232,7 +232,7 @@ TEST_F(TransferTest, AFailingStepSaysSo) {
       wptest::StdoutCapture capture;
       host::injectFault(n, EIO);
       bool failed = false;
-      if (!t.openInput(in)) {
+      if (t.openInput(in) != ndxbuild::FatalEnd::kNone) {
         step = "openInput";
       } else if (readAll(t, failed), failed) {
         step = "recordRun";

@@ -266,7 +266,7 @@ else
   # shellcheck disable=SC2086
   $EMULATOR "$BIN/ndxbuild" "$WP" >"$T/ndxbuild.log" 2>&1
 fi
-# (ndxbuild spells it WP_SYS.NDX; dirserv finds it without regard to case.)
+# (ndxbuild spells it wp_sys.ndx; dirserv finds it without regard to case.)
 [ "$(find "$WP" -iname wp_sys.ndx -size +0 | wc -l)" -eq 1 ] ||
   fail "ndxbuild wrote no index: $(tail -n 3 "$T/ndxbuild.log")"
 

@@ -38,12 +38,6 @@ tooltest::RunResult runWith(const std::string& program, const std::vector<std::s
   });
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
-}
 
 class WpReindexRun : public ::testing::Test {
  protected:
@@ -59,8 +53,8 @@ class WpReindexRun : public ::testing::Test {
     tooltest::RunResult r = tooltest::runProgram(kBin + "/wpgen", {"--count", "50", data + "/wp/wp.sys"});
     ASSERT_EQ(r.status, 0) << r.err;
   }
-  // Entries in the index ndxbuild wrote (it spells it WP_SYS.NDX).
-  long indexEntries() const { return static_cast<long>(tooltest::readFile(data + "/wp/WP_SYS.NDX").size() / 10); }
+  // Entries in the index ndxbuild wrote (it spells it wp_sys.ndx).
+  long indexEntries() const { return static_cast<long>(tooltest::readFile(data + "/wp/wp_sys.ndx").size() / 10); }
 
   tooltest::TempDir dir;
   std::string data;
@@ -86,7 +80,7 @@ TEST_F(WpReindexRun, CompleteRunsSayHowManyRecordsAndHowLongAndExitZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ::unlink((data + "/wp/WP_SYS.NDX").c_str());
+    ::unlink((data + "/wp/wp_sys.ndx").c_str());
     tooltest::RunResult r = runWith(kBin + "/wp-reindex", c.args, c.conf);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -104,15 +98,15 @@ TEST_F(WpReindexRun, FailuresExitNonZeroWithOneLineOnStandardError) {
   EXPECT_EQ(noDatabase.status, 1);
   EXPECT_EQ(noDatabase.out, "");
   EXPECT_EQ(noDatabase.err, "wp-reindex: " + data + "/wp: index not rebuilt: Failure opening or accessing file (Unable to open " +
-                                upper(data) + "/WP\\WP.SYS for reading)\n");
-  EXPECT_FALSE(tooltest::fileExists(data + "/wp/WP_SYS.NDX"));
+                                data + "/wp/wp.sys for reading)\n");
+  EXPECT_FALSE(tooltest::fileExists(data + "/wp/wp_sys.ndx"));
 
   makeDatabase();
   tooltest::RunResult noConf = runWith(kBin + "/wp-reindex", {}, missingConf);
   EXPECT_EQ(noConf.status, 2);
   EXPECT_EQ(noConf.out, "");
   EXPECT_EQ(noConf.err, "wp-reindex: cannot read " + missingConf + ": error 2 (file not found)\n");
-  EXPECT_FALSE(tooltest::fileExists(data + "/wp/WP_SYS.NDX"));
+  EXPECT_FALSE(tooltest::fileExists(data + "/wp/wp_sys.ndx"));
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{data, data}, {"-x"}, {""}}) {
     tooltest::RunResult usage = runWith(kBin + "/wp-reindex", args, missingConf);

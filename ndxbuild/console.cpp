@@ -1,0 +1,14 @@
+#include "ndxbuild/console.h"
+
+#include "host/console.h"
+
+namespace ndxbuild {
+namespace {
+
+void toStandardOutput(void*, std::string_view text) { host::consoleOut(text); }
+
+}  // namespace
+
+Console standardOutput() { return Console{toStandardOutput, nullptr}; }
+
+}  // namespace ndxbuild
