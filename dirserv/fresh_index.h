@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Answers from wp.sys as it stands, whatever the age of wp_sys.ndx.
 //

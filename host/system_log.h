@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The system log, where a sysop looks for what went wrong while nobody
 // watched: on POSIX syslog(3) (journalctl -t <identity> shows it), elsewhere

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the builder's lines go: standard output when it runs as a program,
 // wherever a caller that runs it inside another program says (nowhere, for

@@ -509,8 +509,14 @@ const std::vector<std::string> kImportBefore = {"<none>", "SP X @ Y < Z\r\nother
 std::vector<Station> manyStations() {
   std::vector<Station> out;
   for (int i = 0; i < 48; ++i) {  // a message asks for each of the 36 left and more: at most 50 keys
-    std::string call = "Q" + std::to_string(i % 3) + std::string(1, char('A' + i / 9 % 10)) + std::string(1, char('A' + i % 9));
-    out.push_back({call, "Q" + std::to_string(i % 5) + "BBS.EU", std::string("Op") + char('a' + i % 26), std::to_string(10000 + i), "Town"});
+    // Appended: GCC 12 misreads "literal" + a temporary string (-Wrestrict).
+    std::string call = "Q";
+    call += std::to_string(i % 3);
+    call += char('A' + i / 9 % 10);
+    call += char('A' + i % 9);
+    std::string home = "Q";
+    home += std::to_string(i % 5) + "BBS.EU";
+    out.push_back({call, home, std::string("Op") + char('a' + i % 26), std::to_string(10000 + i), "Town"});
   }
   std::sort(out.begin(), out.end(), [](const Station& a, const Station& b) { return a.callsign < b.callsign; });
   return out;

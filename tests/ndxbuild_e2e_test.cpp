@@ -227,7 +227,9 @@ TEST_F(NdxbuildE2E, LowerCaseArgumentAndFileNames) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("Reading  " + ndxexpect::inputPathShown(arg) + "\n"), std::string::npos);
   EXPECT_NE(r.out.find("Writing  " + ndxexpect::outputPathShown(arg) + "\n\n"), std::string::npos);
-  if (system) EXPECT_NE(r.out.find("Reading  " + lower + "/wp.sys\n"), std::string::npos);  // one slash
+  if (system) {
+    EXPECT_NE(r.out.find("Reading  " + lower + "/wp.sys\n"), std::string::npos);  // one slash
+  }
   std::vector<std::string> names{"wp.sys", other};
   std::sort(names.begin(), names.end());
   EXPECT_EQ(wptest::listFolder(lower), names);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The failure report goes to the system log as well as to standard error,
 // as one line under the program's name.
 #include "host/system_log.h"

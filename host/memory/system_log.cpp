@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The memory host's system log: nothing leaves the process.
 #include "host/system_log.h"
 

@@ -27,7 +27,8 @@ std::string database() {
   std::string db;
   for (int i = 0; i < 9000; ++i) {
     std::string record(layout.recordSize, '\0');
-    std::string call = "Q" + std::to_string(i) + "X";
+    std::string call = "Q";  // appended: GCC 12 misreads "literal" + a temporary
+    call += std::to_string(i) + "X";
     std::memcpy(&record[layout.callsignOffset], call.data(), call.size());
     db += record;
   }
