@@ -56,17 +56,17 @@ void takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
 
   int p = positionOf(line, " ");
   std::string callsign = upperCasedAscii(cutBefore(firstChars(line, p - 1), '-'));
-  if (!all(callsign, isCallsignChar) || callsign.size() > kUpdCallsignWidth ||
+  if (!all(callsign, isCallsignChar) || callsign.size() > kWpCallsignWidth ||
       callsign.size() < kMinCallsignLength) {
     return;
   }
-  putUpdateField(run, layout.callsignOffset, kUpdCallsignWidth, callsign);
+  putUpdateField(run, layout.callsignOffset, kWpCallsignWidth, callsign);
   std::string_view rest = removeFirst(line, positionOf(line, "QTH ") + 3);
 
   p = positionOf(rest, " ");
   std::string homeBbs = upperCasedAscii(cutBefore(firstChars(rest, p - 1), '-'));
-  if (!all(homeBbs, isHomeBbsChar) || homeBbs.size() > kUpdHomeBbsWidth) return;
-  putUpdateField(run, layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
+  if (!all(homeBbs, isHomeBbsChar) || homeBbs.size() > kWpHomeBbsWidth) return;
+  putUpdateField(run, layout.homeBbsOffset, kWpHomeBbsWidth, homeBbs);
   // A bare BBS callsign must be known: one the index does not hold rejects
   // the line. Nothing later on the line writes to the buffer before the
   // name, so the line can be passed over here.
@@ -82,17 +82,17 @@ void takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
   rest = removeFirst(rest, positionOf(rest, "Name ") + 4);
   p = positionOf(rest, " ");
   std::string_view name = firstChars(rest, p - 1);
-  if (name.size() > kUpdNameWidth) return;
+  if (name.size() > kWpNameWidth) return;
   if (name == "?") name = kUnknownText;
-  putUpdateField(run, layout.nameOffset, kUpdNameWidth, name);
+  putUpdateField(run, layout.nameOffset, kWpNameWidth, name);
 
   rest = removeFirst(rest, positionOf(rest, "Zip ") + 3);
   std::string_view zip = cutBefore(rest, '-');
-  if (zip.size() > kUpdZipWidth) return;
+  if (zip.size() > kWpZipWidth) return;
   if (zip == "?") zip = kUnknownText;
-  putUpdateField(run, layout.zipOffset, kUpdZipWidth, zip);
+  putUpdateField(run, layout.zipOffset, kWpZipWidth, zip);
 
-  putUpdateField(run, layout.qthOffset, kUpdQthWidth, "");  // no QTH in this form: one NUL
+  putUpdateField(run, layout.qthOffset, kWpQthWidth, "");  // no QTH in this form: one NUL
   putUpdateTypeAndTime(run, 'U', *updateTime);
   writeUpdateRecord(run);
 }

@@ -37,7 +37,7 @@ bool expandHomeBbs(UpdateRun& run, std::string_view key) {
     }
     if ((run.failure = read.failure).failed()) return false;
     std::memcpy(run.record.bytes + run.layout->homeBbsOffset,
-                formats::wpHomeBbsField(wp.layout->database, read.record), formats::kUpdHomeBbsWidth);
+                formats::wpHomeBbsField(wp.layout->database, read.record), formats::kWpHomeBbsWidth);
     return true;
   }
 }

@@ -48,8 +48,8 @@ void takeInUpdateLine(std::string_view line, UpdateRun& run) {
 
   int p = positionOf(rest, "/");
   std::string_view callsign = firstChars(rest, p - 1);
-  if (callsign.size() > kUpdCallsignWidth) return;
-  putUpdateField(run, layout.callsignOffset, kUpdCallsignWidth, callsign);
+  if (callsign.size() > kWpCallsignWidth) return;
+  putUpdateField(run, layout.callsignOffset, kWpCallsignWidth, callsign);
   rest = removeFirst(rest, p);
   if (rest.empty()) return;  // no type character
   char type = rest[0];
@@ -57,8 +57,8 @@ void takeInUpdateLine(std::string_view line, UpdateRun& run) {
 
   p = positionOf(rest, " ");
   std::string_view homeBbs = firstChars(rest, p - 1);
-  if (homeBbs.size() > kUpdHomeBbsWidth) return;
-  putUpdateField(run, layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
+  if (homeBbs.size() > kWpHomeBbsWidth) return;
+  putUpdateField(run, layout.homeBbsOffset, kWpHomeBbsWidth, homeBbs);
   rest = removeFirst(rest, p + 4);  // the blank, "zip " as a rule
   if (homeBbs.find('.') == std::string_view::npos && homeBbs.size() <= kMaxExpandedLength) {
     expandHomeBbs(run, homeBbs);  // not found: the text as written stays
@@ -68,21 +68,21 @@ void takeInUpdateLine(std::string_view line, UpdateRun& run) {
   p = positionOf(rest, " ");
   std::string_view zip = firstChars(rest, p - 1);
   if (zip == "?") zip = kUnknownText;
-  if (zip.size() > kUpdZipWidth) return;
-  putUpdateField(run, layout.zipOffset, kUpdZipWidth, zip);
+  if (zip.size() > kWpZipWidth) return;
+  putUpdateField(run, layout.zipOffset, kWpZipWidth, zip);
   rest = removeFirst(rest, p);
 
   p = positionOf(rest, " ");
   std::string_view name = firstChars(rest, p - 1);
   if (name == "?") name = kUnknownText;
-  if (name.size() > kUpdNameWidth) return;
-  putUpdateField(run, layout.nameOffset, kUpdNameWidth, name);
+  if (name.size() > kWpNameWidth) return;
+  putUpdateField(run, layout.nameOffset, kWpNameWidth, name);
   rest = removeFirst(rest, p);
 
   std::string_view qth = rest;
   if (!qth.empty() && qth[0] == '?') qth = kUnknownText;
-  qth = firstChars(qth, static_cast<int>(kUpdQthWidth));
-  putUpdateField(run, layout.qthOffset, kUpdQthWidth, qth);
+  qth = firstChars(qth, static_cast<int>(kWpQthWidth));
+  putUpdateField(run, layout.qthOffset, kWpQthWidth, qth);
 
   std::optional<int32_t> updateTime = dateTextToSeconds(date);
   if (!updateTime) return;  // a date no time value stands for

@@ -189,16 +189,19 @@ bool decisive(const Tally& t) {
 }
 
 // Which of the two record sizes `size` is a whole number of, when only one.
-const RecordLayout* wholeIn(int64_t size, int64_t size194, int64_t size202) {
+const RecordLayout* wholeIn(int64_t size, size_t size194, size_t size202) {
   if (size <= 0) return nullptr;
-  const bool whole194 = size % size194 == 0, whole202 = size % size202 == 0;
+  const bool whole194 = size % static_cast<int64_t>(size194) == 0;
+  const bool whole202 = size % static_cast<int64_t>(size202) == 0;
   if (whole194 == whole202) return nullptr;
   return whole194 ? &kLayout194 : &kLayout202;
 }
 
 }  // namespace
 
-const RecordLayout* updateFileLayout(int64_t fbbWpSize) { return wholeIn(fbbWpSize, 108, 112); }
+const RecordLayout* updateFileLayout(int64_t fbbWpSize) {
+  return wholeIn(fbbWpSize, kLayout194.update.recordSize, kLayout202.update.recordSize);
+}
 
 LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, size_t ownTimeWidth,
                           bool fromDatabase) {
@@ -206,7 +209,8 @@ LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, 
   if (!fromDatabase) return c;
   Tally tally;
   // Shorter than one record: its records tell nothing.
-  if (wpSysSize >= static_cast<int64_t>(kLayout194.database.recordSize)) {
+  const int64_t smallestRecord = static_cast<int64_t>(kLayout194.database.recordSize);
+  if (wpSysSize >= smallestRecord) {
     unsigned char block[kLayoutBlockBytes];
     for (int64_t offset = 0; offset < wpSysSize; offset += static_cast<int64_t>(kLayoutBlockBytes)) {
       const int64_t left = wpSysSize - offset;
@@ -221,7 +225,10 @@ LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, 
   c.votes202 = tally.right[1] - tally.wrong[1];
   const int records = tally.right[0] + tally.right[1] > 0 ? byRecords(tally) : -1;
   c.recordsTell = records < 0 ? 0 : kBoth[records]->name;
-  const RecordLayout* bySize = wpSysSize >= 194 ? wholeIn(wpSysSize, 194, 202) : nullptr;
+  const RecordLayout* bySize =
+      wpSysSize >= smallestRecord
+          ? wholeIn(wpSysSize, kLayout194.database.recordSize, kLayout202.database.recordSize)
+          : nullptr;
   if (bySize != nullptr) {
     // Whole records of one width only: that width, unless the records read
     // right at the other beyond doubt (a crash may leave a partial record).
@@ -247,7 +254,9 @@ LayoutChoice chooseLayout(int64_t wpSysSize, ByteReader wpSys, SizeProbe fbbWp, 
     return c;
   }
   const bool freeOnly = tally.right[0] + tally.right[1] + tally.wrong[0] + tally.wrong[1] == 0;
-  c.sign = wpSysSize < 194 ? LayoutSign::kOwnNoFile : freeOnly ? LayoutSign::kOwnFreeOnly : LayoutSign::kOwnEven;
+  c.sign = wpSysSize < smallestRecord ? LayoutSign::kOwnNoFile
+           : freeOnly                  ? LayoutSign::kOwnFreeOnly
+                                       : LayoutSign::kOwnEven;
   return c;
 }
 

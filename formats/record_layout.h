@@ -3,9 +3,9 @@
 // The two layouts of the BBS's WP files. A BBS built with 32-bit times writes
 // 194-byte WpRecords (wp.sys) and 108-byte WpUpdateRecords (fbb.wp); one built
 // with 64-bit times writes 202 and 112 bytes, the same fields at other offsets.
-// The text fields have the same widths in both (wp_record.h, update_record.h);
-// only the offsets and the time's width differ, so a layout is plain data that
-// the one encoder and decoder are handed.
+// The text fields have the same widths in both layouts and in both files (the
+// constants below); only the offsets and the time's width differ, so a layout
+// is plain data that the one encoder and decoder are handed.
 //
 // WpRecord                              WpUpdateRecord
 //  field         194 @   202 @          field        108 @   112 @
@@ -22,10 +22,19 @@
 //  (later)       123     131
 //  qth      31   132     140
 //  (later)       163     171
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace formats {
+
+// The widths of the text fields of wp.sys and fbb.wp records, fixed-width
+// text (fixed_text.h). Compatibility: the BBS reads and writes these widths.
+constexpr size_t kWpCallsignWidth = 7;
+constexpr size_t kWpNameWidth = 13;
+constexpr size_t kWpHomeBbsWidth = 41;
+constexpr size_t kWpZipWidth = 9;
+constexpr size_t kWpQthWidth = 31;
 
 struct WpLayout {
   size_t recordSize;
@@ -67,8 +76,8 @@ inline constexpr RecordLayout kLayout202 = {
 };
 
 // The largest record of either layout, for buffers that take both.
-constexpr size_t kMaxWpRecordSize = 202;
-constexpr size_t kMaxUpdateRecordSize = 112;
+constexpr size_t kMaxWpRecordSize = std::max(kLayout194.database.recordSize, kLayout202.database.recordSize);
+constexpr size_t kMaxUpdateRecordSize = std::max(kLayout194.update.recordSize, kLayout202.update.recordSize);
 
 // The layout of a time width in bytes: 8 gives 202/112, anything else 194/108.
 const RecordLayout& layoutOfTimeWidth(size_t timeWidth);

@@ -2,7 +2,8 @@
 #pragma once
 // WpUpdateRecord: one record of fbb.wp, back to back from offset 0, in the
 // layout of the database it goes with (record_layout.h: 108 bytes with 32-bit
-// times, 112 with 64-bit ones). Its fields:
+// times, 112 with 64-bit ones). Its fields (the widths kept in record_layout.h,
+// the same as in wp.sys):
 //
 //  field        width
 //  updateTime   4/8    signed LE, seconds since 1970-01-01
@@ -18,12 +19,6 @@
 #include "formats/record_layout.h"
 
 namespace formats {
-
-constexpr size_t kUpdCallsignWidth = 7;
-constexpr size_t kUpdHomeBbsWidth = 41;
-constexpr size_t kUpdZipWidth = 9;
-constexpr size_t kUpdNameWidth = 13;
-constexpr size_t kUpdQthWidth = 31;
 
 // The one record buffer the intakes fill line after line; bytes behind a
 // field's NUL keep what earlier lines left there, so it starts all zero. The

@@ -2,7 +2,8 @@
 #pragma once
 // WpRecord: one station of wp.sys, back to back from offset 0, in one of the
 // two layouts of record_layout.h (194 bytes with 32-bit times, 202 with
-// 64-bit ones). The fields the programs read:
+// 64-bit ones). The fields the programs read (their widths are kept in
+// record_layout.h):
 //
 //  field        width
 //  callsign       7    fixed-width text
@@ -23,12 +24,6 @@
 #include "formats/record_layout.h"
 
 namespace formats {
-
-constexpr size_t kWpCallsignWidth = 7;
-constexpr size_t kWpNameWidth = 13;
-constexpr size_t kWpHomeBbsWidth = 41;
-constexpr size_t kWpZipWidth = 9;
-constexpr size_t kWpQthWidth = 31;
 
 // The bytes of one record; the first layout.recordSize of them are its record.
 struct WpRecord {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const formats::UpdateLayout& l = formats::kLayout194.update;
     wpfuzz::require(record[l.typeOffset] == 'U', "an AUTO-UPDATE record not of type U");
     wpfuzz::require(record[l.qthOffset] == '\0', "an AUTO-UPDATE record with a QTH");
-    std::string call = record.substr(l.callsignOffset, formats::kUpdCallsignWidth);
+    std::string call = record.substr(l.callsignOffset, formats::kWpCallsignWidth);
     call = call.substr(0, call.find('\0'));
     wpfuzz::require(call.size() >= 4, "an AUTO-UPDATE callsign of fewer than 4 characters");
     for (char c : call) {

@@ -170,11 +170,11 @@ inline UpdateFields updateFieldsOf(const std::string& record,
   UpdateFields f;
   f.updateTime = decodeTime(reinterpret_cast<const unsigned char*>(record.data()) + l.timeOffset, l.timeWidth);
   f.updateType = record[l.typeOffset];
-  f.callsign = textAt(record, l.callsignOffset, kUpdCallsignWidth);
-  f.homeBbs = textAt(record, l.homeBbsOffset, kUpdHomeBbsWidth);
-  f.zip = textAt(record, l.zipOffset, kUpdZipWidth);
-  f.name = textAt(record, l.nameOffset, kUpdNameWidth);
-  f.qth = textAt(record, l.qthOffset, kUpdQthWidth);
+  f.callsign = textAt(record, l.callsignOffset, kWpCallsignWidth);
+  f.homeBbs = textAt(record, l.homeBbsOffset, kWpHomeBbsWidth);
+  f.zip = textAt(record, l.zipOffset, kWpZipWidth);
+  f.name = textAt(record, l.nameOffset, kWpNameWidth);
+  f.qth = textAt(record, l.qthOffset, kWpQthWidth);
   f.flagZero = record[l.zerosOffset] == 0 && record[l.zerosOffset + 1] == 0;
   return f;
 }

@@ -13,11 +13,11 @@ namespace dirserv::testing {
 namespace {
 
 constexpr size_t kUpdHomeBbsOffset = formats::kLayout194.update.homeBbsOffset;
-using formats::kUpdHomeBbsWidth;
+using formats::kWpHomeBbsWidth;
 constexpr size_t kUpdNameOffset = formats::kLayout194.update.nameOffset;
-using formats::kUpdNameWidth;
+using formats::kWpNameWidth;
 constexpr size_t kUpdQthOffset = formats::kLayout194.update.qthOffset;
-using formats::kUpdQthWidth;
+using formats::kWpQthWidth;
 
 constexpr int32_t k950315 = 795225600;
 constexpr int32_t k000101 = 946684800;
@@ -93,7 +93,7 @@ TEST_F(AutoUpdateIntake, LinesBecomeRecordsOfTypeU) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(updateFieldsOf(records[0]), c.fields);
     EXPECT_EQ(records[0].substr(4, 2), std::string(2, '\0'));
-    EXPECT_EQ(records[0].substr(kUpdQthOffset, kUpdQthWidth), std::string(kUpdQthWidth, '\0'));
+    EXPECT_EQ(records[0].substr(kUpdQthOffset, kWpQthWidth), std::string(kWpQthWidth, '\0'));
   }
 }
 
@@ -142,8 +142,8 @@ TEST_F(AutoUpdateIntake, PassedOverLineLeavesItsFirstPiecesInTheBuffer) {
                                withName("Bo").line()});
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].substr(kUpdNameOffset, kUpdNameWidth), std::string("Maximilian\0\0\0", 13));
-  EXPECT_EQ(records[1].substr(kUpdNameOffset, kUpdNameWidth), std::string("Bo\0trix\0an\0\0\0", 13));
+  EXPECT_EQ(records[0].substr(kUpdNameOffset, kWpNameWidth), std::string("Maximilian\0\0\0", 13));
+  EXPECT_EQ(records[1].substr(kUpdNameOffset, kWpNameWidth), std::string("Bo\0trix\0an\0\0\0", 13));
 }
 
 TEST_F(AutoUpdateIntake, SixCharacterHomeBbsIsExpandedThroughTheIndex) {
@@ -151,7 +151,7 @@ TEST_F(AutoUpdateIntake, SixCharacterHomeBbsIsExpandedThroughTheIndex) {
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 1u);
   // Upper-cased before the lookup; then the record's whole field, filler included.
-  EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth),
+  EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kWpHomeBbsWidth),
             homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
 }
 

@@ -13,11 +13,11 @@ namespace dirserv::testing {
 namespace {
 
 constexpr size_t kUpdCallsignOffset = formats::kLayout194.update.callsignOffset;
-using formats::kUpdCallsignWidth;
+using formats::kWpCallsignWidth;
 constexpr size_t kUpdHomeBbsOffset = formats::kLayout194.update.homeBbsOffset;
-using formats::kUpdHomeBbsWidth;
+using formats::kWpHomeBbsWidth;
 constexpr size_t kUpdNameOffset = formats::kLayout194.update.nameOffset;
-using formats::kUpdNameWidth;
+using formats::kWpNameWidth;
 
 constexpr int32_t k950315 = 795225600;
 constexpr int32_t k960229 = 825552000;
@@ -119,10 +119,10 @@ TEST_F(UpdateIntake, BytesBehindTerminatorsCarryOverFromEarlierLines) {
                           });
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].substr(kUpdNameOffset, kUpdNameWidth), std::string("Maximilian\0\0\0", 13));
+  EXPECT_EQ(records[0].substr(kUpdNameOffset, kWpNameWidth), std::string("Maximilian\0\0\0", 13));
   // The seven characters, their NUL, then the first name's "an", its NUL and two zeros.
-  EXPECT_EQ(records[1].substr(kUpdNameOffset, kUpdNameWidth), std::string("Beatrix\0an\0\0\0", 13));
-  EXPECT_EQ(records[1].substr(kUpdCallsignOffset, kUpdCallsignWidth), std::string("QX1ABC\0", 7));
+  EXPECT_EQ(records[1].substr(kUpdNameOffset, kWpNameWidth), std::string("Beatrix\0an\0\0\0", 13));
+  EXPECT_EQ(records[1].substr(kUpdCallsignOffset, kWpCallsignWidth), std::string("QX1ABC\0", 7));
 }
 
 TEST_F(UpdateIntake, SkippedLineLeavesItsFirstPiecesInTheBuffer) {
@@ -134,7 +134,7 @@ TEST_F(UpdateIntake, SkippedLineLeavesItsFirstPiecesInTheBuffer) {
                           });
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1].substr(kUpdCallsignOffset, kUpdCallsignWidth), std::string("Q1\0\0BCD", 7));
+  EXPECT_EQ(records[1].substr(kUpdCallsignOffset, kWpCallsignWidth), std::string("Q1\0\0BCD", 7));
 }
 
 TEST_F(UpdateIntake, BareHomeBbsIsExpandedThroughTheIndex) {
@@ -155,8 +155,8 @@ TEST_F(UpdateIntake, BareHomeBbsIsExpandedThroughTheIndex) {
     tree.runWell(takeInUpdates, {"On 950315 QX1ABC/U @ " + c.homeBbs + " zip 94000 Jean Springfield"});
     std::vector<std::string> records = tree.records();
     ASSERT_EQ(records.size(), 1u);
-    if (c.storedField.size() == kUpdHomeBbsWidth) {
-      EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth), c.storedField);
+    if (c.storedField.size() == kWpHomeBbsWidth) {
+      EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kWpHomeBbsWidth), c.storedField);
     } else {
       EXPECT_EQ(updateFieldsOf(records[0]).homeBbs, c.storedField);
     }
@@ -175,8 +175,8 @@ TEST_F(UpdateIntake, LowerCaseHomeBbsIsFoundAtItsRunsEnd) {
                            "On 950315 QX1ABC/U @ qx1bbs zip 94000 Jean Springfield"});
   std::vector<std::string> records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
-  EXPECT_EQ(records[1].substr(kUpdHomeBbsOffset, kUpdHomeBbsWidth), homeBbsField("QX2BBS.LOWER", '+'));
+  EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, kWpHomeBbsWidth), homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
+  EXPECT_EQ(records[1].substr(kUpdHomeBbsOffset, kWpHomeBbsWidth), homeBbsField("QX2BBS.LOWER", '+'));
 }
 
 }  // namespace

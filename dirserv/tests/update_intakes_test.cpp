@@ -65,7 +65,7 @@ TEST(UpdateIntakes, BareHomeBbsIsFoundWhereTheIndexRunsDoNotJoin) {
       tree.runWell(form.intake, {form.line("QX1ABC", "QX1BBS")});
       std::vector<std::string> records = tree.records();
       ASSERT_EQ(records.size(), 1u);
-      EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, formats::kUpdHomeBbsWidth),
+      EXPECT_EQ(records[0].substr(kUpdHomeBbsOffset, formats::kWpHomeBbsWidth),
                 homeBbsField("QX1BBS.#NCA.CA.USA.NOAM", '*'));
     }
   }

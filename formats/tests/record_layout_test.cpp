@@ -36,8 +36,8 @@ TEST(RecordLayout, FieldsTileTheRecords) {
     EXPECT_EQ(u.timeWidth, d.timeWidth);
     const std::vector<std::pair<size_t, size_t>> upd = {
         {u.timeOffset, u.timeWidth},          {u.zerosOffset, 2},           {u.typeOffset, 1},
-        {u.callsignOffset, kUpdCallsignWidth}, {u.homeBbsOffset, kUpdHomeBbsWidth}, {u.zipOffset, kUpdZipWidth},
-        {u.nameOffset, kUpdNameWidth},        {u.qthOffset, kUpdQthWidth}};
+        {u.callsignOffset, kWpCallsignWidth}, {u.homeBbsOffset, kWpHomeBbsWidth}, {u.zipOffset, kWpZipWidth},
+        {u.nameOffset, kWpNameWidth},        {u.qthOffset, kWpQthWidth}};
     at = 0;
     for (const auto& [offset, width] : upd) {
       EXPECT_EQ(offset, at);

@@ -44,12 +44,12 @@ std::string updateRecord(const RecordLayout& layout = kLayout194) {
   encodeTime(r + l.timeOffset, l.timeWidth, 825552000);
   r[l.zerosOffset] = r[l.zerosOffset + 1] = 0;
   r[l.typeOffset] = 'U';
-  putFieldText(r + l.callsignOffset, kUpdCallsignWidth, "Q1AB");
-  putFieldText(r + l.homeBbsOffset, kUpdHomeBbsWidth, "QX1BBS.#NCA.USA.NOAM");
-  putFieldText(r + l.zipOffset, kUpdZipWidth, "zip 9404");
+  putFieldText(r + l.callsignOffset, kWpCallsignWidth, "Q1AB");
+  putFieldText(r + l.homeBbsOffset, kWpHomeBbsWidth, "QX1BBS.#NCA.USA.NOAM");
+  putFieldText(r + l.zipOffset, kWpZipWidth, "zip 9404");
   r[l.nameOffset] = 0;  // "?" is stored as an empty text
   r[l.nameOffset + 1] = 0;
-  putFieldText(r + l.qthOffset, kUpdQthWidth, "Palo Alto");
+  putFieldText(r + l.qthOffset, kWpQthWidth, "Palo Alto");
   return std::string(reinterpret_cast<char*>(r), l.recordSize);
 }
 

@@ -37,11 +37,11 @@ int dumpUpdates(RecordFile& file, const Options& options, Output& output) {
     addField(line, "date", isoDate(time), Field::kValue);
     addField(line, "flag", std::to_string(flag), Field::kValue);
     addField(line, "type", type);
-    addField(line, "call", field(r, l.callsignOffset, kUpdCallsignWidth));
-    addField(line, "home", field(r, l.homeBbsOffset, kUpdHomeBbsWidth));
-    addField(line, "zip", field(r, l.zipOffset, kUpdZipWidth));
-    addField(line, "name", field(r, l.nameOffset, kUpdNameWidth));
-    addField(line, "qth", field(r, l.qthOffset, kUpdQthWidth));
+    addField(line, "call", field(r, l.callsignOffset, kWpCallsignWidth));
+    addField(line, "home", field(r, l.homeBbsOffset, kWpHomeBbsWidth));
+    addField(line, "zip", field(r, l.zipOffset, kWpZipWidth));
+    addField(line, "name", field(r, l.nameOffset, kWpNameWidth));
+    addField(line, "qth", field(r, l.qthOffset, kWpQthWidth));
     putLine(output, line);
   };
   size_t partial = 0;
