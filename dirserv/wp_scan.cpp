@@ -37,13 +37,7 @@ struct Scan {
 // A callsign of 7 bytes as a number that orders as the bytes do, the bytes
 // from its first NUL on taken as zeros (as SearchHit keeps it).
 uint64_t callsignKey(const unsigned char* callsign) {
-  uint64_t key = 0;
-  unsigned char live = 0xff;
-  for (size_t i = 0; i < formats::kWpCallsignWidth; ++i) {
-    live = callsign[i] == 0 ? 0 : live;
-    key = key << 8 | (callsign[i] & live);
-  }
-  return key;
+  return formats::textOrderNumber<formats::kWpCallsignWidth>(callsign);
 }
 
 SearchHit hitOf(const formats::WpLayout& layout, const unsigned char* record, int64_t number) {

@@ -13,6 +13,7 @@
 
 #include "formats/ascii.h"
 #include "formats/endian.h"
+#include "formats/fixed_text.h"
 
 namespace formats {
 
@@ -47,27 +48,41 @@ inline bool keepsRunsJoined(unsigned char firstByte) {
   return firstByte <= 0x39 || (firstByte >= 'A' && firstByte <= 'Z');
 }
 
-// The key of a callsign field as a number: byte i of the key in bits 8i to
-// 8i + 7. Works on the six bytes at once, without a branch per byte: the
-// builder makes a key for every record of the database.
-inline uint64_t keyBits(const unsigned char* callsign) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < kKeySize; ++i) v |= uint64_t{callsign[i]} << (8 * i);
-  constexpr uint64_t kLows = 0x010101010101, kHighs = 0x808080808080;
-  // The lowest set bit of `zeros` marks the first NUL byte exactly. With no
-  // NUL it is none, and (0 >> 7) - 1 keeps every byte: no branch, which the
-  // builder's mix of six-character and shorter callsigns would mispredict.
-  uint64_t zeros = (v - kLows) & ~v & kHighs;
-  uint64_t firstZero = zeros & (~zeros + 1);
-  return v & ((firstZero >> 7) - 1);
+// The key of a callsign field (or of a key: its own six bytes) as a number:
+// byte i of the key in bits 8i to 8i + 7 (fixed_text.h's textBits). The one
+// encoder of the key: the builder, the server and the tools all take it so.
+inline uint64_t keyBits(const unsigned char* callsign) { return textBits<kKeySize>(callsign); }
+
+// The first byte of the key of `bits`, which picks its run.
+inline unsigned char keyFirstByte(uint64_t bits) { return static_cast<unsigned char>(bits); }
+
+// Writes the six bytes of the key of `bits`, and reads them back: the bits of
+// six key bytes as they stand, bytes behind a NUL included.
+inline void putKey(unsigned char key[kKeySize], uint64_t bits) {
+  for (size_t i = 0; i < kKeySize; ++i) key[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+inline uint64_t storedKeyBits(const unsigned char key[kKeySize]) {
+  uint64_t bits = 0;
+  for (size_t i = 0; i < kKeySize; ++i) bits |= uint64_t{key[i]} << (8 * i);
+  return bits;
+}
+
+// The six bytes of a key as a number in key order (compareKeys), the first
+// byte most significant, for sorting; and the bytes of such a number. A key
+// made by keyBits is cut and zero-filled already, so that its bytes are
+// taken as they stand.
+inline uint64_t keyOrderNumber(const unsigned char key[kKeySize]) {
+  uint64_t number = 0;
+  for (size_t i = 0; i < kKeySize; ++i) number = number << 8 | key[i];
+  return number;
+}
+inline void putKeyOfOrderNumber(unsigned char key[kKeySize], uint64_t number) {
+  for (size_t i = 0; i < kKeySize; ++i) key[i] = static_cast<unsigned char>(number >> (8 * (kKeySize - 1 - i)));
 }
 
 // The key of a callsign field: its first six bytes, cut at the first NUL and
 // filled with zeros from there.
-inline void makeKey(unsigned char key[kKeySize], const unsigned char* callsign) {
-  uint64_t v = keyBits(callsign);
-  for (size_t i = 0; i < kKeySize; ++i) key[i] = static_cast<unsigned char>(v >> (8 * i));
-}
+inline void makeKey(unsigned char key[kKeySize], const unsigned char* callsign) { putKey(key, keyBits(callsign)); }
 
 inline std::string_view keyText(const IndexEntry& e) {
   const void* nul = std::memchr(e.key, 0, kKeySize);

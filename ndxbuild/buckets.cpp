@@ -63,7 +63,7 @@ namespace {
 // would stall on every record.
 inline FatalEnd append(BlockStore& store, LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
   formats::IndexEntry& slot = bucket.entries[bucket.count];
-  for (size_t i = 0; i < formats::kKeySize; ++i) slot.key[i] = static_cast<unsigned char>(bits >> (8 * i));
+  formats::putKey(slot.key, bits);
   slot.recordNumber = recordNumber;
   ++bucket.routed;
   if (++bucket.count == kBucketCapacity) return spill(store, bucket);
@@ -73,17 +73,17 @@ inline FatalEnd append(BlockStore& store, LetterBucket& bucket, uint64_t bits, i
 // Kept out of line, so that the routing of every record stays small enough
 // to be inlined into the reading loop.
 [[gnu::noinline]] void reportMisfit(const Console& console, uint64_t bits) {
-  char text[formats::kKeySize + 1] = {};
-  for (size_t i = 0; i < formats::kKeySize; ++i) text[i] = static_cast<char>(bits >> (8 * i));
+  unsigned char text[formats::kKeySize + 1] = {};
+  formats::putKey(text, bits);
   // Compatibility: the line the builder has always printed for a key of no run.
-  say(console, host::format("%6.6s does not fit\n", text));
+  say(console, host::format("%6.6s does not fit\n", reinterpret_cast<const char*>(text)));
 }
 
 // The first byte picks the bucket of its run (formats::runOfFirstByte); a
 // key of none has its line printed. `stored` tells which it was.
 inline FatalEnd routeKey(BucketSet& buckets, BlockStore& store, const Console& console, uint64_t bits,
                          int32_t recordNumber, bool& stored) {
-  if (LetterBucket* bucket = buckets.byFirstByte[bits & 0xFF]) {
+  if (LetterBucket* bucket = buckets.byFirstByte[formats::keyFirstByte(bits)]) {
     stored = true;
     return append(store, *bucket, bits, recordNumber);
   }
@@ -92,21 +92,15 @@ inline FatalEnd routeKey(BucketSet& buckets, BlockStore& store, const Console& c
   return FatalEnd::kNone;
 }
 
-uint64_t bitsOf(const formats::IndexEntry& entry) {
-  uint64_t bits = 0;
-  for (size_t i = 0; i < formats::kKeySize; ++i) bits |= uint64_t{entry.key[i]} << (8 * i);
-  return bits;
-}
-
 }  // namespace
 
 FatalEnd storeInBucket(BlockStore& store, LetterBucket& bucket, const formats::IndexEntry& entry) {
-  return append(store, bucket, bitsOf(entry), entry.recordNumber);
+  return append(store, bucket, formats::storedKeyBits(entry.key), entry.recordNumber);
 }
 
 bool routeEntry(Run& run, const formats::IndexEntry& entry) {
   bool stored = false;
-  (void)routeKey(run.buckets, run.store, run.console, bitsOf(entry), entry.recordNumber, stored);
+  (void)routeKey(run.buckets, run.store, run.console, formats::storedKeyBits(entry.key), entry.recordNumber, stored);
   return stored;
 }
 

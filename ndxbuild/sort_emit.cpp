@@ -34,12 +34,6 @@ size_t digit(uint64_t key, int d) {
   return static_cast<size_t>(key >> (d * SortList::kDigitBits)) & (SortList::kRadix - 1);
 }
 
-uint64_t keyNumber(const unsigned char* key) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < formats::kKeySize; ++i) v = (v << 8) | key[i];
-  return v;
-}
-
 // Room in the list (and the scratch, where the bucket needs one) for `n`
 // nodes, within the limit; false when it cannot be had, and then nothing more
 // is held than before (a scratch that had to grow is given back: it holds
@@ -169,7 +163,7 @@ void reserveForLargest(SortList& list, const BucketSet& buckets) {
 bool insertRun(SortList& list, const formats::IndexEntry* entries, int16_t count) {
   if (count <= 0) return true;
   if (!makeRoom(list, static_cast<size_t>(count))) return false;
-  for (int16_t i = 0; i < count; ++i) insertOne(list, keyNumber(entries[i].key), entries[i].recordNumber);
+  for (int16_t i = 0; i < count; ++i) insertOne(list, formats::keyOrderNumber(entries[i].key), entries[i].recordNumber);
   return true;
 }
 
@@ -196,10 +190,7 @@ int32_t writeList(SortList& list, Transfer& transfer) {
       }
     }
     unsigned char* bytes = out + made * formats::kIndexEntrySize;
-    for (size_t b = formats::kKeySize; b-- > 0;) {
-      bytes[b] = static_cast<unsigned char>(key);
-      key >>= 8;
-    }
+    formats::putKeyOfOrderNumber(bytes, key);
     formats::encodeInt32(bytes + formats::kKeySize, nodes[i].recordNumber);
     ++made;
     ++written;
@@ -228,7 +219,7 @@ FatalEnd sortAndWriteIndex(BucketSet& buckets, BlockStore& store, SortList& list
       if (!makeRoom(list, kBucketCapacity)) return FatalEnd::kOutOfMemory;
       for (int i = 0; i < kBucketCapacity; ++i) {
         const unsigned char* e = block + size_t(i) * formats::kIndexEntrySize;
-        insertOne(list, keyNumber(e), formats::decodeInt32(e + formats::kKeySize));
+        insertOne(list, formats::keyOrderNumber(e), formats::decodeInt32(e + formats::kKeySize));
       }
       progress += kBucketCapacity;
       printSortingLine(console, letter, progress);

@@ -23,7 +23,7 @@ class BlockStore;
 class Transfer;
 struct BucketSet;
 
-// One list node: the key as a big-endian number, so integer order is key order.
+// One list node: the key as its number in key order (formats::keyOrderNumber).
 struct SortNode {
   uint64_t key;
   int32_t recordNumber;
