@@ -51,7 +51,6 @@ bool all(std::string_view text, Test test) {
 }
 
 void takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
-  const UpdateLayout& layout = *run.layout;
   if (!hasAllKeywords(line)) return;
 
   int p = positionOf(line, " ");
@@ -60,13 +59,13 @@ void takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
       callsign.size() < kMinCallsignLength) {
     return;
   }
-  putUpdateField(run, layout.callsignOffset, kWpCallsignWidth, callsign);
+  putUpdateField(run, UpdateText::kCallsign, callsign);
   std::string_view rest = removeFirst(line, positionOf(line, "QTH ") + 3);
 
   p = positionOf(rest, " ");
   std::string homeBbs = upperCasedAscii(cutBefore(firstChars(rest, p - 1), '-'));
   if (!all(homeBbs, isHomeBbsChar) || homeBbs.size() > kWpHomeBbsWidth) return;
-  putUpdateField(run, layout.homeBbsOffset, kWpHomeBbsWidth, homeBbs);
+  putUpdateField(run, UpdateText::kHomeBbs, homeBbs);
   // A bare BBS callsign must be known: one the index does not hold rejects
   // the line. Nothing later on the line writes to the buffer before the
   // name, so the line can be passed over here.
@@ -84,15 +83,15 @@ void takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
   std::string_view name = firstChars(rest, p - 1);
   if (name.size() > kWpNameWidth) return;
   if (name == "?") name = kUnknownText;
-  putUpdateField(run, layout.nameOffset, kWpNameWidth, name);
+  putUpdateField(run, UpdateText::kName, name);
 
   rest = removeFirst(rest, positionOf(rest, "Zip ") + 3);
   std::string_view zip = cutBefore(rest, '-');
   if (zip.size() > kWpZipWidth) return;
   if (zip == "?") zip = kUnknownText;
-  putUpdateField(run, layout.zipOffset, kWpZipWidth, zip);
+  putUpdateField(run, UpdateText::kZip, zip);
 
-  putUpdateField(run, layout.qthOffset, kWpQthWidth, "");  // no QTH in this form: one NUL
+  putUpdateField(run, UpdateText::kQth, "");  // no QTH in this form: one NUL
   putUpdateTypeAndTime(run, 'U', *updateTime);
   writeUpdateRecord(run);
 }

@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dirserv/update_fields.h"
 
-#include <cstring>
 #include <optional>
 
 #include "dirserv/fresh_index.h"
 #include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
 #include "dirserv/wp_database.h"
-#include "formats/endian.h"
-#include "formats/fixed_text.h"
 #include "formats/update_record.h"
 #include "formats/wp_record.h"
 
 namespace dirserv {
 
-void putUpdateField(UpdateRun& run, size_t offset, size_t width, std::string_view text) {
-  formats::putFieldText(run.record.bytes + offset, width, text);
+void putUpdateField(UpdateRun& run, formats::UpdateText field, std::string_view text) {
+  formats::putUpdateText(*run.layout, run.record, field, text);
 }
 
 bool expandHomeBbs(UpdateRun& run, std::string_view key) {
@@ -36,15 +33,15 @@ bool expandHomeBbs(UpdateRun& run, std::string_view key) {
       continue;
     }
     if ((run.failure = read.failure).failed()) return false;
-    std::memcpy(run.record.bytes + run.layout->homeBbsOffset,
-                formats::wpHomeBbsField(wp.layout->database, read.record), formats::kWpHomeBbsWidth);
+    formats::copyUpdateText(*run.layout, run.record, formats::UpdateText::kHomeBbs,
+                            formats::wpHomeBbsField(wp.layout->database, read.record));
     return true;
   }
 }
 
 void putUpdateTypeAndTime(UpdateRun& run, char type, int32_t updateTime) {
-  run.record.bytes[run.layout->typeOffset] = static_cast<unsigned char>(type);
-  formats::encodeTime(run.record.bytes + run.layout->timeOffset, run.layout->timeWidth, updateTime);
+  formats::putUpdateType(*run.layout, run.record, type);
+  formats::putUpdateTime(*run.layout, run.record, updateTime);
 }
 
 }  // namespace dirserv

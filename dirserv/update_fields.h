@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dirserv/update_file.h"
+#include "formats/update_record.h"
 
 namespace dirserv {
 
@@ -16,10 +17,10 @@ namespace dirserv {
 // Compatibility: as the BBS has always stored an unknown field.
 constexpr std::string_view kUnknownText{"\0", 1};
 
-// Writes text to the field at `offset`: a NUL follows it only when it is
-// shorter than `width`; the bytes after that NUL are not touched.
-// REQUIRES: text.size() <= width
-void putUpdateField(UpdateRun& run, size_t offset, size_t width, std::string_view text);
+// Writes text to the field: a NUL follows it only when it is shorter than the
+// field; the bytes after that NUL are not touched.
+// REQUIRES: text.size() <= formats::updateTextWidth(field)
+void putUpdateField(UpdateRun& run, formats::UpdateText field, std::string_view text);
 
 // Looks `key` up in the index unchanged and, when found, copies all 41 bytes
 // of the homeBbs field of the WpRecord it names over the buffer's homeBbs,

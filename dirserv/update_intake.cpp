@@ -40,7 +40,6 @@ bool startsAnUpdateLine(std::string_view line) {
 }
 
 void takeInUpdateLine(std::string_view line, UpdateRun& run) {
-  const UpdateLayout& layout = *run.layout;
   if (!startsAnUpdateLine(line)) return;
   std::string_view rest = removeFirst(line, 3);
   std::string_view date = firstChars(rest, 6);
@@ -49,7 +48,7 @@ void takeInUpdateLine(std::string_view line, UpdateRun& run) {
   int p = positionOf(rest, "/");
   std::string_view callsign = firstChars(rest, p - 1);
   if (callsign.size() > kWpCallsignWidth) return;
-  putUpdateField(run, layout.callsignOffset, kWpCallsignWidth, callsign);
+  putUpdateField(run, UpdateText::kCallsign, callsign);
   rest = removeFirst(rest, p);
   if (rest.empty()) return;  // no type character
   char type = rest[0];
@@ -58,7 +57,7 @@ void takeInUpdateLine(std::string_view line, UpdateRun& run) {
   p = positionOf(rest, " ");
   std::string_view homeBbs = firstChars(rest, p - 1);
   if (homeBbs.size() > kWpHomeBbsWidth) return;
-  putUpdateField(run, layout.homeBbsOffset, kWpHomeBbsWidth, homeBbs);
+  putUpdateField(run, UpdateText::kHomeBbs, homeBbs);
   rest = removeFirst(rest, p + 4);  // the blank, "zip " as a rule
   if (homeBbs.find('.') == std::string_view::npos && homeBbs.size() <= kMaxExpandedLength) {
     expandHomeBbs(run, homeBbs);  // not found: the text as written stays
@@ -69,20 +68,20 @@ void takeInUpdateLine(std::string_view line, UpdateRun& run) {
   std::string_view zip = firstChars(rest, p - 1);
   if (zip == "?") zip = kUnknownText;
   if (zip.size() > kWpZipWidth) return;
-  putUpdateField(run, layout.zipOffset, kWpZipWidth, zip);
+  putUpdateField(run, UpdateText::kZip, zip);
   rest = removeFirst(rest, p);
 
   p = positionOf(rest, " ");
   std::string_view name = firstChars(rest, p - 1);
   if (name == "?") name = kUnknownText;
   if (name.size() > kWpNameWidth) return;
-  putUpdateField(run, layout.nameOffset, kWpNameWidth, name);
+  putUpdateField(run, UpdateText::kName, name);
   rest = removeFirst(rest, p);
 
   std::string_view qth = rest;
   if (!qth.empty() && qth[0] == '?') qth = kUnknownText;
   qth = firstChars(qth, static_cast<int>(kWpQthWidth));
-  putUpdateField(run, layout.qthOffset, kWpQthWidth, qth);
+  putUpdateField(run, UpdateText::kQth, qth);
 
   std::optional<int32_t> updateTime = dateTextToSeconds(date);
   if (!updateTime) return;  // a date no time value stands for

@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // fbb.wp: one line per WpUpdateRecord.
-#include "formats/endian.h"
-#include "formats/fixed_text.h"
 #include "formats/update_record.h"
 #include "tools/wpdump/dumps.h"
 #include "tools/wpdump/file_layout.h"
 #include "tools/wpdump/output.h"
 
 namespace wpdump {
-namespace {
-
-std::string_view field(const unsigned char* r, size_t offset, size_t width) {
-  return formats::fieldText(r + offset, width);
-}
-
-}  // namespace
 
 int dumpUpdates(RecordFile& file, const Options& options, Output& output) {
   using namespace formats;
@@ -25,23 +16,21 @@ int dumpUpdates(RecordFile& file, const Options& options, Output& output) {
   Line line{options.csv, {}};
   auto visit = [&](const unsigned char* r, int64_t number) {
     ++records;
+    const UpdateRecordView u = decodeUpdateRecord(l, r);
     // The BBS's own 16-bit word after the time: 1 in the records it makes
     // from a WP Update, 0 in those it learns from a route line (and in ours).
-    const int flag = r[l.zerosOffset] | r[l.zerosOffset + 1] << 8;
-    if (flag == 1) ++fromUpdates;
+    if (u.flag == 1) ++fromUpdates;
     if (options.summaryOnly) return;
-    int64_t time = decodeTime(r + l.timeOffset, l.timeWidth);
-    std::string_view type(reinterpret_cast<const char*>(r + l.typeOffset), 1);
     beginLine(line, number);
-    addField(line, "time", std::to_string(time), Field::kCsvOnly);
-    addField(line, "date", isoDate(time), Field::kValue);
-    addField(line, "flag", std::to_string(flag), Field::kValue);
-    addField(line, "type", type);
-    addField(line, "call", field(r, l.callsignOffset, kWpCallsignWidth));
-    addField(line, "home", field(r, l.homeBbsOffset, kWpHomeBbsWidth));
-    addField(line, "zip", field(r, l.zipOffset, kWpZipWidth));
-    addField(line, "name", field(r, l.nameOffset, kWpNameWidth));
-    addField(line, "qth", field(r, l.qthOffset, kWpQthWidth));
+    addField(line, "time", std::to_string(u.updateTime), Field::kCsvOnly);
+    addField(line, "date", isoDate(u.updateTime), Field::kValue);
+    addField(line, "flag", std::to_string(u.flag), Field::kValue);
+    addField(line, "type", std::string_view(&u.type, 1));
+    addField(line, "call", u.callsign);
+    addField(line, "home", u.homeBbs);
+    addField(line, "zip", u.zip);
+    addField(line, "name", u.name);
+    addField(line, "qth", u.qth);
     putLine(output, line);
   };
   size_t partial = 0;
