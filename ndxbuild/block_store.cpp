@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/memory.h"
+#include "host/large_memory.h"
 
 namespace ndxbuild {
 

@@ -7,7 +7,7 @@
 
 #include "formats/endian.h"
 #include "host/console.h"
-#include "host/memory.h"
+#include "host/large_memory.h"
 #include "ndxbuild/block_store.h"
 #include "ndxbuild/buckets.h"
 #include "ndxbuild/progress.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The memory host's waits, memory and process set-up.
-#include "host/memory.h"
+#include "host/large_memory.h"
 #include "host/memory/tree.h"
 #include "host/process.h"
 #include "host/wait.h"

@@ -16,7 +16,7 @@
 #include "host/dos_error.h"
 #include "host/fault.h"
 #include "host/file.h"
-#include "host/memory.h"
+#include "host/large_memory.h"
 #include "host/path.h"
 #include "host/tests/conformance/tree.h"
 

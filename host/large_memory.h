@@ -2,7 +2,8 @@
 #pragma once
 // Large pieces of memory taken from the host in one piece, apart from the
 // heap: the index builder's store of spilled blocks, which may grow to many
-// megabytes and is worked through front to back.
+// megabytes and is worked through front to back. (The memory host, which
+// stands in for the whole system in tests, is host/memory/.)
 #include <cstddef>
 
 namespace host {
