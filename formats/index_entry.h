@@ -56,15 +56,9 @@ inline uint64_t keyBits(const unsigned char* callsign) { return textBits<kKeySiz
 // The first byte of the key of `bits`, which picks its run.
 inline unsigned char keyFirstByte(uint64_t bits) { return static_cast<unsigned char>(bits); }
 
-// Writes the six bytes of the key of `bits`, and reads them back: the bits of
-// six key bytes as they stand, bytes behind a NUL included.
+// Writes the six bytes of the key of `bits`.
 inline void putKey(unsigned char key[kKeySize], uint64_t bits) {
   for (size_t i = 0; i < kKeySize; ++i) key[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-inline uint64_t storedKeyBits(const unsigned char key[kKeySize]) {
-  uint64_t bits = 0;
-  for (size_t i = 0; i < kKeySize; ++i) bits |= uint64_t{key[i]} << (8 * i);
-  return bits;
 }
 
 // The six bytes of a key as a number in key order (compareKeys), the first

@@ -85,7 +85,7 @@ bool BlockStore::moveWindow(uint32_t base) {
   return true;
 }
 
-bool BlockStore::start(unsigned /*minParagraphs*/, unsigned maxParagraphs, unsigned mediaMask) {
+bool BlockStore::start(unsigned maxParagraphs, unsigned mediaMask) {
   s_.extendedAllowed = (mediaMask & kMediaExtended) != 0;
   s_.diskAllowed = (mediaMask & kMediaDisk) != 0;
   s_.workingBytes = uint64_t{maxParagraphs} * 16;

@@ -85,11 +85,10 @@ class BlockStore {
   // Where the swap file goes (the current folder unless set); set before start().
   void setSwapDirectory(const std::string& hostDirectory) { swapDirectory_ = hostDirectory; }
 
-  // Begins the store with a working space of maxParagraphs * 16 bytes (this
-  // host always has them, so minParagraphs, the least the store would settle
-  // for, is not needed). False when the store cannot begin.
+  // Begins the store with a working space of maxParagraphs * 16 bytes, which
+  // this host always has. False when the store cannot begin.
   // REQUIRES: the store has not begun, or has ended since.
-  bool start(unsigned minParagraphs, unsigned maxParagraphs, unsigned mediaMask);
+  bool start(unsigned maxParagraphs, unsigned mediaMask);
   // A new block of `size` bytes; 0 when full.
   // REQUIRES: the store has begun; every block has the size of the first.
   uint32_t allocate(uint32_t size);

@@ -5,8 +5,9 @@
 
 #include "formats/endian.h"
 #include "host/console.h"
+#include "ndxbuild/block_store.h"
 #include "ndxbuild/progress.h"
-#include "ndxbuild/run.h"
+#include "ndxbuild/transfer.h"
 
 namespace ndxbuild {
 
@@ -40,11 +41,7 @@ bool createBuckets(BucketSet& buckets) {
   return true;
 }
 
-namespace {
-
-// Moves the bucket's 200 entries into a new block of the store, newest first
-// in the bucket's chain of blocks.
-[[gnu::noinline]] FatalEnd spill(BlockStore& store, LetterBucket& bucket) {
+[[gnu::noinline]] FatalEnd spillBucket(BlockStore& store, LetterBucket& bucket) {
   uint32_t handle = store.allocate(kSpillBlockSize);
   if (handle == 0) return FatalEnd::kOutOfMemory;
   unsigned char* block = store.load(handle, true);
@@ -58,50 +55,11 @@ namespace {
   return FatalEnd::kNone;
 }
 
-// The entry is handed along as its key bits (formats::keyBits) and number,
-// kept in registers: an entry written byte by byte and read back at once
-// would stall on every record.
-inline FatalEnd append(BlockStore& store, LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
-  formats::IndexEntry& slot = bucket.entries[bucket.count];
-  formats::putKey(slot.key, bits);
-  slot.recordNumber = recordNumber;
-  ++bucket.routed;
-  if (++bucket.count == kBucketCapacity) return spill(store, bucket);
-  return FatalEnd::kNone;
-}
-
-// Kept out of line, so that the routing of every record stays small enough
-// to be inlined into the reading loop.
 [[gnu::noinline]] void reportMisfit(const Console& console, uint64_t bits) {
   unsigned char text[formats::kKeySize + 1] = {};
   formats::putKey(text, bits);
   // Compatibility: the line the builder has always printed for a key of no run.
   say(console, host::format("%6.6s does not fit\n", reinterpret_cast<const char*>(text)));
-}
-
-// The first byte picks the bucket of its run (formats::runOfFirstByte); a
-// key of none has its line printed. `stored` tells which it was.
-inline FatalEnd routeKey(BucketSet& buckets, BlockStore& store, const Console& console, uint64_t bits,
-                         int32_t recordNumber, bool& stored) {
-  if (LetterBucket* bucket = buckets.byFirstByte[formats::keyFirstByte(bits)]) {
-    stored = true;
-    return append(store, *bucket, bits, recordNumber);
-  }
-  stored = false;
-  reportMisfit(console, bits);
-  return FatalEnd::kNone;
-}
-
-}  // namespace
-
-FatalEnd storeInBucket(BlockStore& store, LetterBucket& bucket, const formats::IndexEntry& entry) {
-  return append(store, bucket, formats::storedKeyBits(entry.key), entry.recordNumber);
-}
-
-bool routeEntry(Run& run, const formats::IndexEntry& entry) {
-  bool stored = false;
-  (void)routeKey(run.buckets, run.store, run.console, formats::storedKeyBits(entry.key), entry.recordNumber, stored);
-  return stored;
 }
 
 FatalEnd collectEntries(Transfer& transfer, BucketSet& buckets, BlockStore& store, const Console& console,

@@ -15,7 +15,6 @@ namespace ndxbuild {
 
 class BlockStore;
 class Transfer;
-struct Run;
 
 // Compatibility: groups of 200 decide which of a repeated key's records the
 // index names (the first of the newest group, ndxbuild/sort_emit.h), and
@@ -56,12 +55,45 @@ bool createBuckets(BucketSet& buckets);
 // `console`: kNone, or the fatal end that stopped it.
 FatalEnd collectEntries(Transfer& transfer, BucketSet& buckets, BlockStore& store, const Console& console,
                         const formats::WpLayout& layout);
-// For the tests, on a run's buckets and store: the entry into the bucket of
-// its first byte; false, and its "does not fit" line printed, when none
-// takes it.
-bool routeEntry(Run& run, const formats::IndexEntry& entry);
-// Appends the entry, spilling when the bucket fills: kNone, or the fatal end
-// of a spill that failed.
-FatalEnd storeInBucket(BlockStore& store, LetterBucket& bucket, const formats::IndexEntry& entry);
+
+// The reading stage's step for each record, inline so that its loop keeps
+// the entry in registers (an entry written byte by byte and read back at once
+// would stall on every record): the entry of the key of `bits`
+// (formats::keyBits) and `recordNumber`, appended to the bucket of the key's
+// first byte (formats::runOfFirstByte). kNone, or the fatal end of a spill
+// that failed; `stored` tells whether a bucket took it, and when none does
+// the key's "does not fit" line is printed on `console`.
+inline FatalEnd routeKey(BucketSet& buckets, BlockStore& store, const Console& console, uint64_t bits,
+                         int32_t recordNumber, bool& stored);
+// Appends the entry to the bucket, spilling when it fills: kNone, or the
+// fatal end of a spill that failed.
+inline FatalEnd appendToBucket(BlockStore& store, LetterBucket& bucket, uint64_t bits, int32_t recordNumber);
+
+// Their rare paths, kept out of line so that the step stays small enough to
+// be inlined: moving the bucket's 200 entries into a new block of the store,
+// newest first in the bucket's chain of blocks; and the line of a key that
+// fits no run.
+FatalEnd spillBucket(BlockStore& store, LetterBucket& bucket);
+void reportMisfit(const Console& console, uint64_t bits);
+
+inline FatalEnd appendToBucket(BlockStore& store, LetterBucket& bucket, uint64_t bits, int32_t recordNumber) {
+  formats::IndexEntry& slot = bucket.entries[bucket.count];
+  formats::putKey(slot.key, bits);
+  slot.recordNumber = recordNumber;
+  ++bucket.routed;
+  if (++bucket.count == kBucketCapacity) return spillBucket(store, bucket);
+  return FatalEnd::kNone;
+}
+
+inline FatalEnd routeKey(BucketSet& buckets, BlockStore& store, const Console& console, uint64_t bits,
+                         int32_t recordNumber, bool& stored) {
+  if (LetterBucket* bucket = buckets.byFirstByte[formats::keyFirstByte(bits)]) {
+    stored = true;
+    return appendToBucket(store, *bucket, bits, recordNumber);
+  }
+  stored = false;
+  reportMisfit(console, bits);
+  return FatalEnd::kNone;
+}
 
 }  // namespace ndxbuild

@@ -19,7 +19,6 @@ namespace {
 
 // The budget and media the builder has always given its store: a working
 // space of 65,280 bytes; expanded memory, extended memory and disk.
-constexpr unsigned kStoreMinParagraphs = 0;
 constexpr unsigned kStoreMaxParagraphs = 4080;
 constexpr unsigned kStoreMedia = 7;
 
@@ -105,7 +104,7 @@ int buildIndex(const std::string& argument, const formats::BbsProfile& profile, 
   if (FatalEnd end = run.transfer.openInput(inputPath); end != FatalEnd::kNone) return endFatally(run, end);
   if (!createBuckets(run.buckets)) return endFatally(run, FatalEnd::kOutOfMemory);
   run.store.setSwapDirectory(host::parentDirectory(host::hostPath(inputPath)));
-  if (!run.store.start(kStoreMinParagraphs, kStoreMaxParagraphs, kStoreMedia)) {
+  if (!run.store.start(kStoreMaxParagraphs, kStoreMedia)) {
     // Compatibility: the store's own message and exit status 255.
     say(console, "Could not initialize virtual memory manager.\n");
     return 255;

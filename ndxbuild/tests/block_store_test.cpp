@@ -132,7 +132,7 @@ TEST_F(BlockStoreTest, TheThreeMediaInTurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto store = newStore({c.extendedBudget, nullptr});
-    ASSERT_TRUE(store->start(0, kBudget, 7));
+    ASSERT_TRUE(store->start(kBudget, 7));
     std::vector<uint32_t> handles = fillNewBlocks(*store, c.blocks);
     ASSERT_EQ(handles.size(), c.blocks);
     ndxbuild::BlockStoreStats stats = store->stats();
@@ -177,7 +177,7 @@ TEST_F(BlockStoreTest, TheMaskChoosesTheMedia) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
     auto store = newStore({c.extendedBudget, nullptr});
-    ASSERT_TRUE(store->start(0, kBudget, c.mask));
+    ASSERT_TRUE(store->start(kBudget, c.mask));
     std::vector<uint32_t> handles;
     while (handles.size() < 100) {
       uint32_t h = store->allocate(kBlockSize);
@@ -212,13 +212,13 @@ void* rationed(size_t bytes) {
 
 TEST_F(BlockStoreTest, RefusedMemory) {
   allocationsLeft = 0;
-  EXPECT_FALSE(newStore({ndxbuild::kExtendedBudget, rationed})->start(0, kBudget, 7));
+  EXPECT_FALSE(newStore({ndxbuild::kExtendedBudget, rationed})->start(kBudget, 7));
 
   // Eight stretches' budget, pieces of more than two refused: the piece holds two.
   allocationsLeft = 1000;
   largestGiven = 3 * kStretch;
   auto store = newStore({8 * kStretch + 100, rationed});
-  ASSERT_TRUE(store->start(0, kBudget, 7));
+  ASSERT_TRUE(store->start(kBudget, 7));
   std::vector<uint32_t> handles = fillNewBlocks(*store, 150);
   ASSERT_EQ(handles.size(), 150u);
   ndxbuild::BlockStoreStats stats = store->stats();
@@ -233,7 +233,7 @@ TEST_F(BlockStoreTest, RefusedMemory) {
   allocationsLeft = 1;
   largestGiven = SIZE_MAX;
   store = newStore({ndxbuild::kExtendedBudget, rationed});
-  ASSERT_TRUE(store->start(0, kBudget, 7));
+  ASSERT_TRUE(store->start(kBudget, 7));
   handles = fillNewBlocks(*store, 150);
   ASSERT_EQ(handles.size(), 150u);
   allocationsLeft = 1000;
@@ -252,7 +252,7 @@ TEST_F(BlockStoreTest, EndsAndBeginsAgain) {
     EXPECT_FALSE(store->started());
     for (int life = 0; life < 2; ++life) {
       SCOPED_TRACE(life);
-      ASSERT_TRUE(store->start(0, kBudget, 7));
+      ASSERT_TRUE(store->start(kBudget, 7));
       std::vector<uint32_t> handles = fillNewBlocks(*store, 100);
       EXPECT_EQ(handles.front(), 1u);
       EXPECT_EQ(store->stats().diskBlocks, 3 * kWindow);
@@ -274,7 +274,7 @@ TEST_F(BlockStoreTest, FullWhenTheSwapFileCannotBeMade) {
     SCOPED_TRACE(attempt);
     auto store = newStore();
     if (attempt == 0) store->setSwapDirectory(dir / "missing");
-    ASSERT_TRUE(store->start(0, kBudget, 5));
+    ASSERT_TRUE(store->start(kBudget, 5));
     uint32_t resident = 0;
     while (store->allocate(kBlockSize) != 0) {
       ++resident;
@@ -292,7 +292,7 @@ TEST_F(BlockStoreTest, FullWhenTheSwapFileCannotBeMade) {
 // A swap transfer that fails makes the block unavailable (null), not wrong.
 TEST_F(BlockStoreTest, FailedSwapTransfersGiveNull) {
   auto store = newStore();
-  ASSERT_TRUE(store->start(0, kBudget, 5));
+  ASSERT_TRUE(store->start(kBudget, 5));
   std::vector<uint32_t> handles;
   for (int i = 0; i < 100; ++i) {
     uint32_t h = store->allocate(kBlockSize);

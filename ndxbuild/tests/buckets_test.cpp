@@ -12,6 +12,7 @@
 #include "formats/endian.h"
 #include "formats/index_entry.h"
 #include "ndxbuild/run.h"
+#include "ndxbuild/tests/bucket_entries.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -30,7 +31,7 @@ class BucketsTest : public ::testing::Test {
     auto run = std::make_unique<ndxbuild::Run>();
     run->store.setSwapDirectory(dir.path());
     EXPECT_TRUE(ndxbuild::createBuckets(run->buckets));
-    EXPECT_TRUE(run->store.start(0, 4080, 7));
+    EXPECT_TRUE(run->store.start(4080, 7));
     return run;
   }
   static ndxbuild::LetterBucket& bucketQ(ndxbuild::Run& run) {
@@ -62,7 +63,7 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
     auto run = newRun();
     ndxbuild::LetterBucket& k = bucketQ(*run);
     for (int n = 0; n < total; ++n) {
-      ASSERT_EQ(ndxbuild::storeInBucket(run->store, k, entryNumber(n)), ndxbuild::FatalEnd::kNone);
+      ASSERT_EQ(ndxtest::storeInBucket(run->store, k, entryNumber(n)), ndxbuild::FatalEnd::kNone);
       ASSERT_LT(k.count, 200);
       ASSERT_EQ(k.count, (n + 1) % 200);
     }
@@ -85,7 +86,7 @@ TEST_F(BucketsTest, SpillsAtEveryTwoHundredth) {
 
 TEST_F(BucketsTest, OtherBucketsAreLeftAlone) {
   auto run = newRun();
-  for (int n = 0; n < 401; ++n) ASSERT_EQ(ndxbuild::storeInBucket(run->store, bucketQ(*run), entryNumber(n)), ndxbuild::FatalEnd::kNone);
+  for (int n = 0; n < 401; ++n) ASSERT_EQ(ndxtest::storeInBucket(run->store, bucketQ(*run), entryNumber(n)), ndxbuild::FatalEnd::kNone);
   for (ndxbuild::LetterBucket* b = run->buckets.first; b != nullptr; b = b->next) {
     if (b->letter == 'Q') continue;
     EXPECT_EQ(b->count, 0);

@@ -8,6 +8,7 @@
 #include "formats/index_entry.h"
 #include "ndxbuild/buckets.h"
 #include "ndxbuild/run.h"
+#include "ndxbuild/tests/bucket_entries.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(RouteTest, EveryFirstByte) {
     formats::IndexEntry e{{static_cast<unsigned char>(byte), 'Q', 'Q', 'X', 0, 0}, byte};
     ndxbuild::LetterBucket* b = target != 0 ? bucket(target) : nullptr;
     int before = b != nullptr ? b->count : 0;
-    bool stored = ndxbuild::routeEntry(run, e);
+    bool stored = ndxtest::routeEntry(run, e);
     ASSERT_EQ(stored, target != 0) << "byte " << byte;
     if (b == nullptr) {
       expectedOut += std::string("  ") + static_cast<char>(byte) + "QQX does not fit\n";
@@ -134,7 +135,7 @@ TEST_F(RouteTest, DoesNotFitLineShowsTheKeyRightAligned) {
     formats::IndexEntry e{};
     std::memcpy(e.key, c.key.data(), 6);
     wptest::StdoutCapture capture;
-    EXPECT_FALSE(ndxbuild::routeEntry(run, e));
+    EXPECT_FALSE(ndxtest::routeEntry(run, e));
     EXPECT_EQ(capture.take(), c.line);
   }
 }

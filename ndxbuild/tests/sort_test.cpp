@@ -16,6 +16,7 @@
 #include "formats/index_entry.h"
 #include "host/console.h"
 #include "ndxbuild/run.h"
+#include "ndxbuild/tests/bucket_entries.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -122,10 +123,10 @@ class SortTest : public ::testing::Test {
     EXPECT_EQ(run->transfer.openInput(dir / "WP.SYS"), ndxbuild::FatalEnd::kNone);
     run->transfer.closeInput();
     EXPECT_TRUE(ndxbuild::createBuckets(run->buckets));
-    EXPECT_TRUE(run->store.start(0, 4080, 7));
+    EXPECT_TRUE(run->store.start(4080, 7));
     {
       wptest::StdoutCapture quiet;  // "does not fit" lines are not what this test is about
-      for (const IndexEntry& e : arrivals) ndxbuild::routeEntry(*run, e);
+      for (const IndexEntry& e : arrivals) ndxtest::routeEntry(*run, e);
     }
     EXPECT_TRUE(run->transfer.openOutput(dir / "WP_SYS.NDX"));
     {
