@@ -50,51 +50,53 @@ bool all(std::string_view text, Test test) {
   return true;
 }
 
-void takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
+Failure takeInAutoUpdateLine(std::string_view line, UpdateRun& run) {
   const UpdateLayout& layout = *run.layout;
-  if (!hasAllKeywords(line)) return;
+  if (!hasAllKeywords(line)) return Failure{};
 
   int p = positionOf(line, " ");
   std::string callsign = upperCasedAscii(cutBefore(firstChars(line, p - 1), '-'));
   if (!all(callsign, isCallsignChar) || callsign.size() > kUpdCallsignWidth ||
       callsign.size() < kMinCallsignLength) {
-    return;
+    return Failure{};
   }
   putUpdateField(run, layout.callsignOffset, kUpdCallsignWidth, callsign);
   std::string_view rest = removeFirst(line, positionOf(line, "QTH ") + 3);
 
   p = positionOf(rest, " ");
   std::string homeBbs = upperCasedAscii(cutBefore(firstChars(rest, p - 1), '-'));
-  if (!all(homeBbs, isHomeBbsChar) || homeBbs.size() > kUpdHomeBbsWidth) return;
+  if (!all(homeBbs, isHomeBbsChar) || homeBbs.size() > kUpdHomeBbsWidth) return Failure{};
   putUpdateField(run, layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
   // A bare BBS callsign must be known: one the index does not hold rejects
   // the line. Nothing later on the line writes to the buffer before the
   // name, so the line can be passed over here.
   if (homeBbs.find('.') == std::string::npos && homeBbs.size() <= kMaxExpandedLength) {
-    if (!expandHomeBbs(run, homeBbs)) return;
+    const Result<bool> found = expandHomeBbs(run, homeBbs);
+    if (found.failed()) return found.failure();
+    if (!*found) return Failure{};
   }
 
   rest = removeFirst(rest, positionOf(rest, "On ") + 2);
   std::string_view date = firstChars(rest, static_cast<int>(kDateLength));
   std::optional<int32_t> updateTime = dateTextToSeconds(date);
-  if (date.size() < kDateLength || !all(date, isDigit) || !updateTime) return;
+  if (date.size() < kDateLength || !all(date, isDigit) || !updateTime) return Failure{};
 
   rest = removeFirst(rest, positionOf(rest, "Name ") + 4);
   p = positionOf(rest, " ");
   std::string_view name = firstChars(rest, p - 1);
-  if (name.size() > kUpdNameWidth) return;
+  if (name.size() > kUpdNameWidth) return Failure{};
   if (name == "?") name = kUnknownText;
   putUpdateField(run, layout.nameOffset, kUpdNameWidth, name);
 
   rest = removeFirst(rest, positionOf(rest, "Zip ") + 3);
   std::string_view zip = cutBefore(rest, '-');
-  if (zip.size() > kUpdZipWidth) return;
+  if (zip.size() > kUpdZipWidth) return Failure{};
   if (zip == "?") zip = kUnknownText;
   putUpdateField(run, layout.zipOffset, kUpdZipWidth, zip);
 
   putUpdateField(run, layout.qthOffset, kUpdQthWidth, "");  // no QTH in this form: one NUL
   putUpdateTypeAndTime(run, 'U', *updateTime);
-  writeUpdateRecord(run);
+  return writeUpdateRecord(run);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "formats/ascii.h"
 #include "host/dos_error.h"
+#include "host/owned_file.h"
 #include "host/text_file.h"
 
 namespace dirserv {
@@ -58,15 +59,16 @@ int readLines(host::TextFile& file, BbsConf& conf) {
 
 }  // namespace
 
-int readBbsConf(const std::string& path, const formats::BbsProfile& profile, BbsConf& conf) {
-  conf = BbsConf{};
+Result<BbsConf> readBbsConf(const std::string& path, const formats::BbsProfile& profile) {
+  BbsConf conf;
   conf.data = kDefaultData;
   conf.import = kDefaultImport;
-  host::TextFile file;
-  if (int err = host::openText(file, path, profile.bareLfEndsLine); err != host::kOk) return err;
-  int err = readLines(file, conf);
-  int closed = host::closeText(file);
-  return err != host::kOk ? err : closed;
+  host::OwnedText file;
+  if (Failure f = failureOf(host::openText(*file, path, profile.bareLfEndsLine), path); f.failed()) return f;
+  const int err = readLines(*file, conf);
+  const int closed = host::closeText(*file);
+  if (Failure f = failureOf(err != host::kOk ? err : closed, path); f.failed()) return f;
+  return conf;
 }
 
 }  // namespace dirserv

@@ -18,6 +18,7 @@
 //   import -> /var/ax25/fbb/mail/mail.in
 #include <string>
 
+#include "dirserv/failure.h"
 #include "formats/bbs_profile.h"
 
 namespace dirserv {
@@ -30,8 +31,7 @@ struct BbsConf {
 };
 
 // Reads the fbb.conf at `path` (host path as the host layer takes it), its
-// lines ended as `profile` ends them: 0 and `conf` filled, or the DOS error
-// code of the failed open/read.
-int readBbsConf(const std::string& path, const formats::BbsProfile& profile, BbsConf& conf);
+// lines ended as `profile` ends them; a failure names the path.
+Result<BbsConf> readBbsConf(const std::string& path, const formats::BbsProfile& profile);
 
 }  // namespace dirserv

@@ -8,6 +8,7 @@
 #include "dirserv/short_text.h"
 #include "host/console.h"
 #include "host/dos_error.h"
+#include "host/owned_file.h"
 #include "host/text_file.h"
 
 namespace dirserv {
@@ -33,17 +34,16 @@ Failure shortConfiguration(const std::string& name, std::string lack) {
 }
 
 // Reads on to the next configuration line; a failure when the file ends first.
-std::string nextConfigurationLine(host::TextFile& file, const std::string& name, int number, Failure& failure) {
+Result<std::string> nextConfigurationLine(host::TextFile& file, const std::string& name, int number) {
   std::string line;
   for (;;) {
     bool atEnd = false;
-    if ((failure = failureOf(host::textAtEnd(file, atEnd), name)).failed()) return line;
+    if (Failure f = failureOf(host::textAtEnd(file, atEnd), name); f.failed()) return f;
     if (atEnd) {
-      failure = shortConfiguration(
-          name, host::format("(ends before configuration line %d, %s)", number, lineName(number)));
-      return line;
+      return shortConfiguration(name,
+                                host::format("(ends before configuration line %d, %s)", number, lineName(number)));
     }
-    if ((failure = failureOf(host::readLine(file, line), name)).failed()) return line;
+    if (Failure f = failureOf(host::readLine(file, line), name); f.failed()) return f;
     if (!line.empty() && line[0] != '#') return line;
   }
 }
@@ -55,12 +55,13 @@ std::string pathLine(std::string line) {
   return line;
 }
 
-Config readInitSrv(host::TextFile& file, const std::string& name, Failure& failure) {
+Result<Config> readInitSrv(host::TextFile& file, const std::string& name) {
   Config config;
   int number = 0;
   while (number < kImportLine) {
-    std::string line = nextConfigurationLine(file, name, ++number, failure);
-    if (failure.failed()) return config;
+    Result<std::string> read = nextConfigurationLine(file, name, ++number);
+    if (read.failed()) return read.failure();
+    std::string& line = *read;
     if (number == kCallsignLine) {
       config.bbsCallsign = line.substr(0, line.find('.'));
     } else if (number == kDirectoryLine) {
@@ -71,21 +72,21 @@ Config readInitSrv(host::TextFile& file, const std::string& name, Failure& failu
       config.importFilePath = pathLine(line);
     }
   }
-  failure = failureOf(host::closeText(file), name);
+  if (Failure f = failureOf(host::closeText(file), name); f.failed()) return f;
   return config;
 }
 
 // fbb.conf, read as the BBS reads it (dirserv/bbs_conf.h). Only the callsign
 // has no default there.
-Config readFbbConf(const std::string& name, const formats::BbsProfile& profile, Failure& failure) {
-  Config config;
-  BbsConf conf;
-  if ((failure = failureOf(readBbsConf(name, profile, conf), name)).failed()) return config;
+Result<Config> readFbbConf(const std::string& name, const formats::BbsProfile& profile) {
+  const Result<BbsConf> read = readBbsConf(name, profile);
+  if (read.failed()) return read.failure();
+  const BbsConf& conf = *read;
   if (!conf.hasCallsign || conf.callsign.empty()) {
-    failure = shortConfiguration(name, conf.hasCallsign ? "(its \"callsign =\" line is empty)"
-                                                        : "(has no \"callsign =\" line)");
-    return config;
+    return shortConfiguration(name, conf.hasCallsign ? "(its \"callsign =\" line is empty)"
+                                                     : "(has no \"callsign =\" line)");
   }
+  Config config;
   config.bbsCallsign = conf.callsign.substr(0, conf.callsign.find('.'));
   std::string data = conf.data;
   if (data.empty() || data.back() != '/') data += '/';
@@ -96,23 +97,25 @@ Config readFbbConf(const std::string& name, const formats::BbsProfile& profile, 
 
 }  // namespace
 
-std::optional<Config> readConfiguration(const formats::BbsProfile& profile, std::string_view fbbConfVariable,
-                                        Failure& failure) {
-  failure = Failure{};
-  host::TextFile file;
+Result<std::optional<Config>> readConfiguration(const formats::BbsProfile& profile,
+                                                std::string_view fbbConfVariable) {
   for (const char* name : {formats::kLocalInitSrv, formats::kRootInitSrv}) {
-    if (host::openText(file, name, profile.bareLfEndsLine) != host::kOk) continue;
-    Config config = readInitSrv(file, name, failure);
-    if (failure.failed()) return std::nullopt;
-    return config;
+    host::OwnedText file;
+    if (host::openText(*file, name, profile.bareLfEndsLine) != host::kOk) continue;
+    Result<Config> config = readInitSrv(*file, name);
+    if (config.failed()) return config.failure();
+    return std::optional<Config>{std::move(*config)};
   }
   // The Linux BBS has no init.srv; its fbb.conf, when the profile has one.
   std::string name = formats::fbbConfPath(profile, fbbConfVariable);
-  if (name.empty() || host::openText(file, name, profile.bareLfEndsLine) != host::kOk) return std::nullopt;
-  if ((failure = failureOf(host::closeText(file), name)).failed()) return std::nullopt;
-  Config config = readFbbConf(name, profile, failure);
-  if (failure.failed()) return std::nullopt;
-  return config;
+  host::OwnedText file;
+  if (name.empty() || host::openText(*file, name, profile.bareLfEndsLine) != host::kOk) {
+    return std::optional<Config>{};
+  }
+  if (Failure f = failureOf(host::closeText(*file), name); f.failed()) return f;
+  Result<Config> config = readFbbConf(name, profile);
+  if (config.failed()) return config.failure();
+  return std::optional<Config>{std::move(*config)};
 }
 
 }  // namespace dirserv

@@ -41,7 +41,7 @@ struct Config {
 // run then ends with the alarm. A file that ends before its 14th
 // configuration line, or a fbb.conf without a callsign, is a failed read (100)
 // whose detail says what it lacks.
-std::optional<Config> readConfiguration(const formats::BbsProfile& profile, std::string_view fbbConfVariable,
-                                        Failure& failure);
+Result<std::optional<Config>> readConfiguration(const formats::BbsProfile& profile,
+                                                std::string_view fbbConfVariable);
 
 }  // namespace dirserv

@@ -6,6 +6,7 @@
 #include "dirserv/search_caps.h"
 #include "host/dos_error.h"
 #include "host/file.h"
+#include "host/owned_file.h"
 #include "host/path.h"
 #include "ndxbuild/ndxbuild.h"
 
@@ -33,10 +34,10 @@ std::string builderArgument(const WpFiles& wp) {
 // Why the builder could not read wp.sys: the error of opening it, else a
 // failed read.
 Failure databaseFailure(const WpFiles& wp) {
-  host::File file;
-  int opened = host::openFile(file, wp.wpSys, host::Access::kRead);
+  host::OwnedFile file;
+  int opened = host::openFile(*file, wp.wpSys, host::Access::kRead);
   if (opened != host::kOk) return failureOf(opened, wp.wpSys);
-  host::closeFile(file);
+  host::closeFile(*file);
   return failureOf(host::kReadFault, wp.wpSys);
 }
 
@@ -49,21 +50,17 @@ Failure refreshIndex(WpFiles& wp) {
   source.checked = true;
   if (++source.refreshes > kMostRefreshes) return failureOf(host::kReadFault, wp.wpSys);
   if (!source.settingRead) {
-    SearchCaps values;
-    if (Failure f = readServerValues(wp.directory, source.serverFolder, wp.profile->bareLfEndsLine, values);
-        f.failed()) {
-      return f;
-    }
-    source.mayRefresh = values.refreshIndex;
+    const Result<SearchCaps> values = readServerValues(wp.directory, source.serverFolder, wp.profile->bareLfEndsLine);
+    if (values.failed()) return values.failure();
+    source.mayRefresh = values->refreshIndex;
     source.settingRead = true;
   }
   // The index of the records as this run reads them.
-  Failure failure;
-  const formats::RecordLayout* layout = recordLayout(wp, failure);
-  if (failure.failed()) return failure;
+  const Result<const formats::RecordLayout*> layout = recordLayout(wp);
+  if (layout.failed()) return layout.failure();
   const std::string argument = builderArgument(wp);
   ndxbuild::CallerChoices choices;
-  choices.layout = layout;
+  choices.layout = *layout;
   if (source.mayRefresh && !source.inMemory &&
       ndxbuild::buildIndex(argument, *wp.profile, ndxbuild::Console{}, {}, choices) == kBuilderComplete) {
     return Failure{};
@@ -78,7 +75,7 @@ Failure refreshIndex(WpFiles& wp) {
   return Failure{};
 }
 
-Failure openRunIndex(WpFiles& wp, IndexFile& index) {
+Result<IndexFile> openRunIndex(WpFiles& wp) {
   IndexSource& source = wp.indexSource;
   if (!source.checked) {
     source.checked = true;
@@ -86,35 +83,33 @@ Failure openRunIndex(WpFiles& wp, IndexFile& index) {
       if (Failure f = refreshIndex(wp); f.failed()) return f;
     }
   }
-  if (source.inMemory) {
-    openIndexInMemory(index, source.memory, wp.index);
-    return Failure{};
-  }
-  return openIndex(index, wp.index);
+  if (source.inMemory) return indexInMemory(source.memory, wp.index);
+  return openIndex(wp.index);
 }
 
-IndexedRecord readIndexedRecord(WpFiles& wp, const formats::IndexEntry& entry) {
-  IndexedRecord out;
-  const formats::RecordLayout* layout = recordLayout(wp, out.failure);
-  if (out.failure.failed()) return out;
-  const int64_t size = static_cast<int64_t>(layout->database.recordSize);
+Result<formats::WpRecord> readIndexedRecord(WpFiles& wp, const formats::IndexEntry& entry) {
+  const Result<const formats::RecordLayout*> layout = recordLayout(wp);
+  if (layout.failed()) return layout.failure();
+  const formats::WpLayout& database = (*layout)->database;
+  const int64_t size = static_cast<int64_t>(database.recordSize);
   host::File file;
-  if ((out.failure = failureOf(host::openFile(file, wp.wpSys, host::Access::kRead), wp.wpSys)).failed()) return out;
+  if (Failure f = failureOf(host::openFile(file, wp.wpSys, host::Access::kRead), wp.wpSys); f.failed()) return f;
+  formats::WpRecord record;
   int64_t fileSize = 0;
   size_t got = 0;
   const int64_t offset = int64_t{entry.recordNumber} * size;
-  out.failure = failureOf(host::fileSize(file, fileSize), wp.wpSys);
-  if (!out.failure.failed() && entry.recordNumber >= 0 && offset + size <= fileSize) {
-    out.failure = failureOf(host::readAt(file, offset, out.record.bytes, static_cast<size_t>(size), got), wp.wpSys);
+  Failure failure = failureOf(host::fileSize(file, fileSize), wp.wpSys);
+  if (!failure.failed() && entry.recordNumber >= 0 && offset + size <= fileSize) {
+    failure = failureOf(host::readAt(file, offset, record.bytes, static_cast<size_t>(size), got), wp.wpSys);
   }
   const Failure closed = failureOf(host::closeFile(file), wp.wpSys);
-  if (out.failure.failed()) return out;
-  if ((out.failure = closed).failed()) return out;
-  const unsigned char* callsign = out.record.bytes + layout->database.callsignOffset;
+  if (failure.failed()) return failure;
+  if (closed.failed()) return closed;
+  const unsigned char* callsign = record.bytes + database.callsignOffset;
   if (got != static_cast<size_t>(size) || formats::keyBits(callsign) != formats::keyBits(entry.key)) {
-    out.failure = Failure{kIndexStale, wp.index, ""};
+    return Failure{kIndexStale, wp.index, ""};
   }
-  return out;
+  return record;
 }
 
 }  // namespace dirserv

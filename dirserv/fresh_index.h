@@ -38,17 +38,13 @@ constexpr int kMostRefreshes = 3;
 
 // Opens the index the run answers from, made fresh first when the file is
 // missing or older than wp.sys (checked once a run).
-Failure openRunIndex(WpFiles& wp, IndexFile& index);
+Result<IndexFile> openRunIndex(WpFiles& wp);
 
 // A fresh index for the rest of the run, after an answer met a stale entry.
 Failure refreshIndex(WpFiles& wp);
 
-struct IndexedRecord {
-  Failure failure;  // kIndexStale for an entry that names the wrong record
-  formats::WpRecord record;
-};
-
-// The record `entry` names, checked against the entry's key.
-IndexedRecord readIndexedRecord(WpFiles& wp, const formats::IndexEntry& entry);
+// The record `entry` names, checked against the entry's key: a failure of
+// kIndexStale for an entry that names the wrong record.
+Result<formats::WpRecord> readIndexedRecord(WpFiles& wp, const formats::IndexEntry& entry);
 
 }  // namespace dirserv

@@ -7,31 +7,29 @@
 
 namespace dirserv {
 
-Failure openIndex(IndexFile& index, const std::string& path) {
+Result<IndexFile> openIndex(const std::string& path) {
+  IndexFile index;
   index.path = path;
-  index.failure = Failure{};
-  index.memory = nullptr;
-  if (Failure f = failureOf(host::openFile(index.file, path, host::Access::kRead), path); f.failed()) return f;
+  if (Failure f = failureOf(host::openFile(*index.file, path, host::Access::kRead), path); f.failed()) return f;
   int64_t size = 0;
-  if (Failure f = failureOf(host::fileSize(index.file, size), path); f.failed()) return f;
+  if (Failure f = failureOf(host::fileSize(*index.file, size), path); f.failed()) return f;
   int64_t n = size / static_cast<int64_t>(formats::kIndexEntrySize);
   index.entries = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-  return Failure{};
+  return index;
 }
 
-void openIndexInMemory(IndexFile& index, const std::string& bytes, const std::string& path) {
+IndexFile indexInMemory(const std::string& bytes, const std::string& path) {
+  IndexFile index;
   index.path = path;
-  index.failure = Failure{};
   index.memory = &bytes;
   const size_t n = bytes.size() / formats::kIndexEntrySize;
   index.entries = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+  return index;
 }
 
-formats::IndexEntry readIndexEntry(IndexFile& index, int32_t number) {
-  if (index.failure.failed()) return formats::IndexEntry{};
+Result<formats::IndexEntry> readIndexEntry(IndexFile& index, int32_t number) {
   if (number < 0 || (index.memory != nullptr && number >= index.entries)) {
-    index.failure = failureOf(host::kReadFault, index.path);
-    return formats::IndexEntry{};
+    return failureOf(host::kReadFault, index.path);
   }
   unsigned char bytes[formats::kIndexEntrySize];
   if (index.memory != nullptr) {
@@ -39,18 +37,15 @@ formats::IndexEntry readIndexEntry(IndexFile& index, int32_t number) {
     return formats::decodeIndexEntry(bytes);
   }
   size_t got = 0;
-  int err = host::readAt(index.file, int64_t{number} * int64_t{formats::kIndexEntrySize}, bytes, sizeof bytes, got);
+  int err = host::readAt(*index.file, int64_t{number} * int64_t{formats::kIndexEntrySize}, bytes, sizeof bytes, got);
   if (err == host::kOk && got != sizeof bytes) err = host::kReadFault;
-  if (err != host::kOk) {
-    index.failure = failureOf(err, index.path);
-    return formats::IndexEntry{};
-  }
+  if (Failure f = failureOf(err, index.path); f.failed()) return f;
   return formats::decodeIndexEntry(bytes);
 }
 
 Failure closeIndex(IndexFile& index) {
   if (index.memory != nullptr) return Failure{};
-  return failureOf(host::closeFile(index.file), index.path);
+  return failureOf(host::closeFile(*index.file), index.path);
 }
 
 }  // namespace dirserv

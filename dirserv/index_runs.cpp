@@ -15,13 +15,15 @@ int runOfEntry(const formats::IndexEntry& entry) {
 
 }  // namespace
 
-RunSpan findRun(IndexFile& index, int run) {
+Result<RunSpan> findRun(IndexFile& index, int run) {
   // Two boundaries: the first entry of the run (begin) and the first behind
   // it (end). Every entry read narrows both.
   int32_t beginLo = 0, beginHi = index.entries;
   int32_t endLo = 0, endHi = index.entries;
-  auto learn = [&](int32_t number) {
-    int r = runOfEntry(readIndexEntry(index, number));
+  auto learn = [&](int32_t number) -> Failure {
+    const Result<formats::IndexEntry> entry = readIndexEntry(index, number);
+    if (entry.failed()) return entry.failure();
+    int r = runOfEntry(*entry);
     if (r < run) {
       beginLo = number + 1;
       if (number + 1 > endLo) endLo = number + 1;
@@ -33,30 +35,41 @@ RunSpan findRun(IndexFile& index, int run) {
         endHi = number;
       }
     }
+    return Failure{};
   };
-  while (beginLo < beginHi) learn(beginLo + (beginHi - beginLo) / 2);
+  while (beginLo < beginHi) {
+    if (Failure f = learn(beginLo + (beginHi - beginLo) / 2); f.failed()) return f;
+  }
   if (endLo < beginLo) endLo = beginLo;
-  while (endLo < endHi) learn(endLo + (endHi - endLo) / 2);
+  while (endLo < endHi) {
+    if (Failure f = learn(endLo + (endHi - endLo) / 2); f.failed()) return f;
+  }
   return RunSpan{beginLo, endLo - 1};
 }
 
-bool indexJoins(IndexFile& index) {
+Result<bool> indexJoins(IndexFile& index) {
   const int32_t n = index.entries;
   int32_t first = 0;
   while (first < n) {
-    const int run = runOfEntry(readIndexEntry(index, first));
+    const Result<formats::IndexEntry> firstEntry = readIndexEntry(index, first);
+    if (firstEntry.failed()) return firstEntry.failure();
+    const int run = runOfEntry(*firstEntry);
     // The first entry of a later run lies in lo to hi (n: none).
     int32_t lo = first + 1;
     int32_t hi = n;
     while (lo < hi) {
       int32_t mid = lo + (hi - lo) / 2;
-      if (runOfEntry(readIndexEntry(index, mid)) > run) {
+      const Result<formats::IndexEntry> entry = readIndexEntry(index, mid);
+      if (entry.failed()) return entry.failure();
+      if (runOfEntry(*entry) > run) {
         hi = mid;
       } else {
         lo = mid + 1;
       }
     }
-    if (!formats::keepsRunsJoined(readIndexEntry(index, lo - 1).key[0])) return false;
+    const Result<formats::IndexEntry> last = readIndexEntry(index, lo - 1);
+    if (last.failed()) return last.failure();
+    if (!formats::keepsRunsJoined(last->key[0])) return false;
     first = lo;
   }
   return true;

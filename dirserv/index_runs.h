@@ -17,10 +17,10 @@ struct RunSpan {
   int32_t last = -1;
 };
 
-RunSpan findRun(IndexFile& index, int run);
+Result<RunSpan> findRun(IndexFile& index, int run);
 
 // Whether the whole index ascends: every run's last entry keeps the runs
 // joined. One binary search per run, stopping at the first run that does not.
-bool indexJoins(IndexFile& index);
+Result<bool> indexJoins(IndexFile& index);
 
 }  // namespace dirserv

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Searches of wp_sys.ndx by binary search, reading single entries. A failed
-// read shows in index.failure afterwards (index_file.h); what the search
-// returns then means nothing.
+// read ends the search with its failure.
 //
 // exactSearch: the entry whose key text equals `key`. The range listings,
 // which stand on the same binary search, are declared in range_listing.h,
@@ -16,7 +15,7 @@
 
 namespace dirserv {
 
-std::optional<formats::IndexEntry> exactSearch(IndexFile& index, std::string_view key);
+Result<std::optional<formats::IndexEntry>> exactSearch(IndexFile& index, std::string_view key);
 
 // Where the binary search both use stopped: whether it found the key, and
 // the entry compared last (-1 when none was: an empty index) with its number.
@@ -32,7 +31,7 @@ struct SearchStop {
 // a key out of byte order the index is ascending only run by run). With
 // `window` (a before or after listing, which hangs on the last probe) the
 // bounds are learnt before the search.
-SearchStop binarySearch(IndexFile& index, std::string_view key, bool byPrefix, bool window);
+Result<SearchStop> binarySearch(IndexFile& index, std::string_view key, bool byPrefix, bool window);
 
 // An entry's key text cut to at most `length` characters.
 std::string_view entryPrefix(const formats::IndexEntry& entry, size_t length);

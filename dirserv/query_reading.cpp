@@ -21,15 +21,15 @@ void cutBefore(std::string& text, char c) {
 
 }  // namespace
 
-QueryBody readQueryBody(host::TextFile& message, Failure& failure) {
+Result<QueryBody> readQueryBody(host::TextFile& message) {
   const std::string& name = message.file.path;
   QueryBody body;
   std::string line;
   for (;;) {
     bool atEnd = false;
-    if ((failure = failureOf(host::textAtEnd(message, atEnd), name)).failed()) return body;
+    if (Failure f = failureOf(host::textAtEnd(message, atEnd), name); f.failed()) return f;
     if (atEnd) break;
-    if ((failure = failureOf(host::readLine(message, line), name)).failed()) return body;
+    if (Failure f = failureOf(host::readLine(message, line), name); f.failed()) return f;
     if (isRouteLine(line)) body.routeLine = line;
     if (line == "/EX" || line.empty()) continue;
     if (std::optional<ReplyAddress> to = parseDeLine(line)) {
@@ -56,7 +56,7 @@ QueryBody readQueryBody(host::TextFile& message, Failure& failure) {
     }
     body.keys.push_back(std::move(key));
   }
-  failure = failureOf(host::closeText(message), name);
+  if (Failure f = failureOf(host::closeText(message), name); f.failed()) return f;
   return body;
 }
 

@@ -49,7 +49,7 @@ struct QueryBody {
 // a line the plain rule passes over may still hold keys by the forms of
 // ham_forms.h, each counted. Keys after the 50th are ignored, but reading
 // goes on so that a later route line still counts.
-QueryBody readQueryBody(host::TextFile& message, Failure& failure);
+Result<QueryBody> readQueryBody(host::TextFile& message);
 
 // The sender's callsign in the header line: the word behind "< " (or behind
 // the line's first character when it holds no "<").

@@ -25,27 +25,39 @@ constexpr int32_t kMaxPrefixSpan = 50;  // 51 entries
 constexpr int32_t kAfterSpan = 26;      // 27 entries: M + 1 to M + 27
 constexpr int32_t kBeforeSpan = 25;     // 26 entries: M - 26 to M - 1
 
-bool prefixMatches(IndexFile& index, int32_t number, std::string_view key) {
-  formats::IndexEntry entry = readIndexEntry(index, number);
-  return entryPrefix(entry, key.size()) == key;
+Result<bool> prefixMatches(IndexFile& index, int32_t number, std::string_view key) {
+  const Result<formats::IndexEntry> entry = readIndexEntry(index, number);
+  if (entry.failed()) return entry.failure();
+  return entryPrefix(*entry, key.size()) == key;
 }
 
 }  // namespace
 
-std::optional<EntryWindow> listingWindow(IndexFile& index, const RangeKey& range) {
+Result<std::optional<EntryWindow>> listingWindow(IndexFile& index, const RangeKey& range) {
   const bool window = range.before || range.after;
-  SearchStop stop = binarySearch(index, range.key, true, window);
-  const int32_t m = stop.lastProbe;
+  const Result<SearchStop> stop = binarySearch(index, range.key, true, window);
+  if (stop.failed()) return stop.failure();
+  const int32_t m = stop->lastProbe;
   const int32_t n = index.entries;
 
-  if (!window && !stop.found) return std::nullopt;
-  if (n == 0) return EntryWindow{};
+  if (!window && !stop->found) return std::optional<EntryWindow>{};
+  if (n == 0) return std::optional<EntryWindow>{EntryWindow{}};
 
   int32_t start = m;
   int32_t end = m;
   if (!window) {
-    while (start >= 1 && prefixMatches(index, start - 1, range.key)) --start;
-    while (end + 1 <= n - 1 && end - start <= kMaxPrefixSpan && prefixMatches(index, end + 1, range.key)) ++end;
+    while (start >= 1) {
+      const Result<bool> matches = prefixMatches(index, start - 1, range.key);
+      if (matches.failed()) return matches.failure();
+      if (!*matches) break;
+      --start;
+    }
+    while (end + 1 <= n - 1 && end - start <= kMaxPrefixSpan) {
+      const Result<bool> matches = prefixMatches(index, end + 1, range.key);
+      if (matches.failed()) return matches.failure();
+      if (!*matches) break;
+      ++end;
+    }
     if (end - start > kMaxPrefixSpan) end = start + kMaxPrefixSpan;
   }
   // Compatibility: the BBS's own windows, entry for entry, off-by-ones and
@@ -61,7 +73,7 @@ std::optional<EntryWindow> listingWindow(IndexFile& index, const RangeKey& range
     --end;
     start = start - kBeforeSpan < 1 ? 1 : end - kBeforeSpan;
   }
-  return EntryWindow{start, end < n - 1 ? end : n - 1};
+  return std::optional<EntryWindow>{EntryWindow{start, end < n - 1 ? end : n - 1}};
 }
 
 }  // namespace dirserv

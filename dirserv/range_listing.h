@@ -3,8 +3,8 @@
 // The range listings: for a key that carried a marker, the binary search
 // (index_search.h) compares entry prefixes with the key, and listingWindow
 // gives the prefix, before or after window of entries around where it stopped
-// (range_listing.cpp tells each window). A failed read shows in index.failure
-// afterwards (index_file.h); what the search returns then means nothing.
+// (range_listing.cpp tells each window). A failed read ends the listing with
+// its failure.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +29,6 @@ struct EntryWindow {
 
 // The window to list, or none when the key's prefix matches no entry (a
 // before or after window is always found, empty in an empty index).
-std::optional<EntryWindow> listingWindow(IndexFile& index, const RangeKey& range);
+Result<std::optional<EntryWindow>> listingWindow(IndexFile& index, const RangeKey& range);
 
 }  // namespace dirserv

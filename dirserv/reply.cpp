@@ -45,19 +45,19 @@ RangeKey rangeKeyOf(const std::string& key) {
 // The listing line of the record `entry` names; kIndexStale when it names
 // another station's record.
 Failure addListingLine(WpFiles& wp, const formats::IndexEntry& entry, const std::string& key, std::string& reply) {
-  IndexedRecord read = readIndexedRecord(wp, entry);
-  if (read.failure.failed()) return read.failure;
-  addReplyLine(reply, listingLineText(wp.layout->database, read.record, key));
+  const Result<formats::WpRecord> record = readIndexedRecord(wp, entry);
+  if (record.failed()) return record.failure();
+  addReplyLine(reply, listingLineText(wp.layout->database, *record, key));
   return Failure{};
 }
 
 // The answer lines of every search by field among `keys`, at its key's place
 // (none for a callsign key), all from one pass over wp.sys. A message without
 // searches touches no file here.
-std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const std::vector<QueryKey>& keys,
-                                                                         const Config& config, WpFiles& wp,
-                                                                         Failure& failure) {
-  std::vector<std::optional<std::vector<std::string>>> answers(keys.size());
+using FieldAnswers = std::vector<std::optional<std::vector<std::string>>>;
+
+Result<FieldAnswers> answerFieldSearches(const std::vector<QueryKey>& keys, const Config& config, WpFiles& wp) {
+  FieldAnswers answers(keys.size());
   std::vector<FieldSearch> searches;
   std::vector<size_t> places;
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -68,18 +68,16 @@ std::vector<std::optional<std::vector<std::string>>> answerFieldSearches(const s
     }
   }
   if (searches.empty()) return answers;
-  SearchCaps caps;
   // The WP directory's file, else the one beside the server program, else
   // the one in the folder it runs in (where it reads init.srv first).
-  if ((failure = readServerValues(config.wpDirectory, config.serverFolder, wp.profile->bareLfEndsLine, caps)).failed()) {
-    return answers;
-  }
-  const formats::RecordLayout* layout = recordLayout(wp, failure);
-  if (failure.failed()) return answers;
+  const Result<SearchCaps> caps = readServerValues(config.wpDirectory, config.serverFolder, wp.profile->bareLfEndsLine);
+  if (caps.failed()) return caps.failure();
+  const Result<const formats::RecordLayout*> layout = recordLayout(wp);
+  if (layout.failed()) return layout.failure();
+  const formats::WpLayout& database = (*layout)->database;
   std::vector<SearchHits> hits;
-  failure = failureOf(scanDatabase(wp.wpSys, layout->database, searches, searchKeep(caps), hits), wp.wpSys);
-  if (failure.failed()) return answers;
-  std::vector<std::vector<std::string>> lines = searchAnswerLines(searches, hits, caps, layout->database);
+  if (Failure f = scanDatabase(wp.wpSys, database, searches, searchKeep(*caps), hits); f.failed()) return f;
+  std::vector<std::vector<std::string>> lines = searchAnswerLines(searches, hits, *caps, database);
   for (size_t k = 0; k < places.size(); ++k) answers[places[k]] = std::move(lines[k]);
   return answers;
 }
@@ -110,35 +108,35 @@ Failure answerPlainKey(const QueryKey& key, WpFiles& wp, std::string& reply) {
 Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool* wasFound) {
   bool unused = false;
   bool& keyFound = wasFound != nullptr ? *wasFound : unused;
-  IndexFile index;
   if (key.find_first_of("*<>") == std::string::npos) {
-    if (Failure f = openRunIndex(wp, index); f.failed()) return f;
-    std::optional<formats::IndexEntry> found = exactSearch(index, key);
-    if (index.failure.failed()) return index.failure;
-    if (Failure f = closeIndex(index); f.failed()) return f;
-    keyFound = found.has_value();
-    if (found) return addListingLine(wp, *found, key, reply);
+    Result<IndexFile> index = openRunIndex(wp);
+    if (index.failed()) return index.failure();
+    const Result<std::optional<formats::IndexEntry>> found = exactSearch(*index, key);
+    if (found.failed()) return found.failure();
+    if (Failure f = closeIndex(*index); f.failed()) return f;
+    keyFound = found->has_value();
+    if (*found) return addListingLine(wp, **found, key, reply);
     // Compatibility: the not-found texts, which the users' programs look for.
     addReplyLine(reply, "*** " + key + " not found.");
     return Failure{};
   }
   const RangeKey range = rangeKeyOf(key);
-  if (Failure f = openRunIndex(wp, index); f.failed()) return f;
-  std::optional<EntryWindow> window = listingWindow(index, range);
-  if (index.failure.failed()) return index.failure;
-  if (window) {
-    for (int32_t i = window->first; i <= window->last; ++i) {
-      formats::IndexEntry entry = readIndexEntry(index, i);
-      if (index.failure.failed()) return index.failure;
-      if (Failure f = addListingLine(wp, entry, range.key, reply); f.failed()) {
-        closeIndex(index);  // before a fresh index takes its place
-        return f;
-      }
+  Result<IndexFile> index = openRunIndex(wp);
+  if (index.failed()) return index.failure();
+  const Result<std::optional<EntryWindow>> window = listingWindow(*index, range);
+  if (window.failed()) return window.failure();
+  if (*window) {
+    for (int32_t i = (*window)->first; i <= (*window)->last; ++i) {
+      const Result<formats::IndexEntry> entry = readIndexEntry(*index, i);
+      if (entry.failed()) return entry.failure();
+      // A stale entry: the index closes on the way out, before a fresh one
+      // takes its place.
+      if (Failure f = addListingLine(wp, *entry, range.key, reply); f.failed()) return f;
     }
   }
-  if (Failure f = closeIndex(index); f.failed()) return f;
-  keyFound = window.has_value();
-  if (!window) addReplyLine(reply, "*** " + range.key + "* not found.");
+  if (Failure f = closeIndex(*index); f.failed()) return f;
+  keyFound = window->has_value();
+  if (!*window) addReplyLine(reply, "*** " + range.key + "* not found.");
   return Failure{};
 }
 
@@ -148,7 +146,7 @@ namespace {
 // by field, which need no index, are kept in `searched` for another try.
 Failure composeReply(const QueryBody& body, const std::string& senderCallsign, const std::string& senderBbs,
                      const Config& config, WpFiles& wp,
-                     std::vector<std::optional<std::vector<std::string>>>& searched, std::string& reply) {
+                     FieldAnswers& searched, std::string& reply) {
   reply.clear();
   // Compatibility: the reply's header lines and signature, which the BBS and
   // the users' programs read.
@@ -169,9 +167,9 @@ Failure composeReply(const QueryBody& body, const std::string& senderCallsign, c
     // All the searches at the first of them, from one pass: a file that fails
     // for a callsign key before it fails as it did in a message without any.
     if (searched.empty()) {
-      Failure failure;
-      searched = answerFieldSearches(body.keys, config, wp, failure);
-      if (failure.failed()) return failure;
+      Result<FieldAnswers> answers = answerFieldSearches(body.keys, config, wp);
+      if (answers.failed()) return answers.failure();
+      searched = std::move(*answers);
     }
     for (const std::string& line : *searched[i]) addReplyLine(reply, line);
   }
@@ -188,9 +186,9 @@ Failure composeReply(const QueryBody& body, const std::string& senderCallsign, c
 }  // namespace
 
 Failure answerQuery(host::TextFile& message, const std::string& headerLine, const Config& config, WpFiles& wp) {
-  Failure failure;
-  const QueryBody body = readQueryBody(message, failure);
-  if (failure.failed()) return failure;
+  const Result<QueryBody> read = readQueryBody(message);
+  if (read.failed()) return read.failure();
+  const QueryBody& body = *read;
   // A "DE" line of the body names whom the reply is for, and where.
   const std::string senderCallsign = body.replyTo ? body.replyTo->callsign : senderCallsignOf(headerLine);
   const std::string senderBbs = body.replyTo && body.replyTo->bbs ? *body.replyTo->bbs
@@ -199,7 +197,7 @@ Failure answerQuery(host::TextFile& message, const std::string& headerLine, cons
   // The whole reply is made before the import file is touched: a search that
   // fails leaves no reply begun, and an answer that met a stale index is
   // made again, whole, from a fresh one.
-  std::vector<std::optional<std::vector<std::string>>> searched;
+  FieldAnswers searched;
   std::string reply;
   for (;;) {
     Failure f = composeReply(body, senderCallsign, senderBbs, config, wp, searched, reply);

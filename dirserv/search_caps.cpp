@@ -5,6 +5,7 @@
 #include "dirserv/short_text.h"
 #include "formats/ascii.h"
 #include "host/dos_error.h"
+#include "host/owned_file.h"
 #include "host/text_file.h"
 
 namespace dirserv {
@@ -42,37 +43,38 @@ void takeSearchCapsLine(std::string_view line, SearchCaps& caps) {
   if (formats::equalIgnoringAsciiCase(key, "reply_lines")) caps.perReply = value;
 }
 
-int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps, bool& found) {
-  host::TextFile file;
-  found = false;
-  int err = host::openText(file, dosPath, bareLfEndsLine);
-  if (err == host::kFileNotFound || err == host::kPathNotFound) return host::kOk;
-  if (err != host::kOk) return err;
-  found = true;
+Result<bool> readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps) {
+  host::OwnedText file;
+  int err = host::openText(*file, dosPath, bareLfEndsLine);
+  if (err == host::kFileNotFound || err == host::kPathNotFound) return false;
+  if (Failure f = failureOf(err, dosPath); f.failed()) return f;
   std::string line;
   for (;;) {
     bool atEnd = false;
-    if ((err = host::textAtEnd(file, atEnd)) != host::kOk) break;
+    if ((err = host::textAtEnd(*file, atEnd)) != host::kOk) break;
     if (atEnd) break;
-    if ((err = host::readLine(file, line)) != host::kOk) break;
+    if ((err = host::readLine(*file, line)) != host::kOk) break;
     takeSearchCapsLine(line, caps);
   }
-  int closed = host::closeText(file);
-  return err != host::kOk ? err : closed;
+  // A failed read is reported before the close's own result.
+  const int closed = host::closeText(*file);
+  if (Failure f = failureOf(err != host::kOk ? err : closed, dosPath); f.failed()) return f;
+  return true;
 }
 
 
-Failure readServerValues(const std::string& wpDirectory, const std::string& serverFolder, bool bareLfEndsLine,
-                         SearchCaps& caps) {
+Result<SearchCaps> readServerValues(const std::string& wpDirectory, const std::string& serverFolder,
+                                    bool bareLfEndsLine) {
+  SearchCaps caps;
   const std::string* const folders[] = {&wpDirectory, &serverFolder, nullptr};
   for (const std::string* folder : folders) {
     if (folder != nullptr && folder->empty()) continue;
-    bool found = false;
     std::string path = shortText((folder != nullptr ? *folder : std::string()) + kSearchCapsFile);
-    if (Failure f = failureOf(readSearchCaps(path, bareLfEndsLine, caps, found), path); f.failed()) return f;
-    if (found) break;
+    const Result<bool> found = readSearchCaps(path, bareLfEndsLine, caps);
+    if (found.failed()) return found.failure();
+    if (*found) break;
   }
-  return Failure{};
+  return caps;
 }
 
 }  // namespace dirserv

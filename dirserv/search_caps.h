@@ -39,14 +39,13 @@ constexpr const char* kSearchCapsFile = "dirserv.ini";
 void takeSearchCapsLine(std::string_view line, SearchCaps& caps);
 
 // Reads the file at `dosPath` into `caps`, its lines ended as the BBS ends
-// them (formats::BbsProfile): 0, also when it is not there (the defaults
-// stay, and `found` is false), or the DOS error of a file operation that
-// failed.
-int readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps, bool& found);
+// them (formats::BbsProfile): whether it was there (when it is not, the
+// defaults stay), or the failure of a file operation.
+Result<bool> readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, SearchCaps& caps);
 
 // The server's values from the first dirserv.ini of the WP directory, the
 // server's folder (skipped when "") and the current folder.
-Failure readServerValues(const std::string& wpDirectory, const std::string& serverFolder, bool bareLfEndsLine,
-                         SearchCaps& caps);
+Result<SearchCaps> readServerValues(const std::string& wpDirectory, const std::string& serverFolder,
+                                    bool bareLfEndsLine);
 
 }  // namespace dirserv

@@ -19,25 +19,25 @@ void putUpdateField(UpdateRun& run, size_t offset, size_t width, std::string_vie
   formats::putFieldText(run.record.bytes + offset, width, text);
 }
 
-bool expandHomeBbs(UpdateRun& run, std::string_view key) {
+Result<bool> expandHomeBbs(UpdateRun& run, std::string_view key) {
   WpFiles& wp = *run.wp;
   // Looked up again in a fresh index when the entry found names another
   // station's record.
   for (;;) {
-    IndexFile index;
-    if ((run.failure = openRunIndex(wp, index)).failed()) return false;
-    std::optional<formats::IndexEntry> found = exactSearch(index, key);
-    if ((run.failure = index.failure).failed()) return false;
-    if ((run.failure = closeIndex(index)).failed()) return false;
-    if (!found) return false;
-    IndexedRecord read = readIndexedRecord(wp, *found);
-    if (read.failure.code == kIndexStale) {
-      if ((run.failure = refreshIndex(wp)).failed()) return false;
+    Result<IndexFile> index = openRunIndex(wp);
+    if (index.failed()) return index.failure();
+    const Result<std::optional<formats::IndexEntry>> found = exactSearch(*index, key);
+    if (found.failed()) return found.failure();
+    if (Failure f = closeIndex(*index); f.failed()) return f;
+    if (!*found) return false;
+    const Result<formats::WpRecord> record = readIndexedRecord(wp, **found);
+    if (record.failure().code == kIndexStale) {
+      if (Failure f = refreshIndex(wp); f.failed()) return f;
       continue;
     }
-    if ((run.failure = read.failure).failed()) return false;
+    if (record.failed()) return record.failure();
     std::memcpy(run.record.bytes + run.layout->homeBbsOffset,
-                formats::wpHomeBbsField(wp.layout->database, read.record), formats::kUpdHomeBbsWidth);
+                formats::wpHomeBbsField(wp.layout->database, *record), formats::kUpdHomeBbsWidth);
     return true;
   }
 }

@@ -23,9 +23,8 @@ void putUpdateField(UpdateRun& run, size_t offset, size_t width, std::string_vie
 
 // Looks `key` up in the index unchanged and, when found, copies all 41 bytes
 // of the homeBbs field of the WpRecord it names over the buffer's homeBbs,
-// terminator and what follows it included. Returns whether it was found; false
-// also on a failure, which goes into run.failure.
-bool expandHomeBbs(UpdateRun& run, std::string_view key);
+// terminator and what follows it included. Returns whether it was found.
+Result<bool> expandHomeBbs(UpdateRun& run, std::string_view key);
 
 void putUpdateTypeAndTime(UpdateRun& run, char type, int32_t updateTime);
 

@@ -2,6 +2,7 @@
 #include "dirserv/update_file.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dirserv/output_file.h"
@@ -11,29 +12,29 @@
 namespace dirserv {
 namespace {
 
-// Reads the next body line of `message` into `line`; false when the message
-// has no more lines or on a failure.
-bool readUpdateLine(host::TextFile& message, std::string& line, Failure& failure) {
+// The next body line of `message`, none when the message has no more lines.
+Result<std::optional<std::string>> readUpdateLine(host::TextFile& message) {
   bool atEnd = false;
-  if ((failure = failureOf(host::textAtEnd(message, atEnd), message.file.path)).failed()) return false;
-  if (atEnd) return false;
-  failure = failureOf(host::readLine(message, line), message.file.path);
-  return !failure.failed();
+  if (Failure f = failureOf(host::textAtEnd(message, atEnd), message.file.path); f.failed()) return f;
+  if (atEnd) return std::optional<std::string>{};
+  std::string line;
+  if (Failure f = failureOf(host::readLine(message, line), message.file.path); f.failed()) return f;
+  return std::optional<std::string>{std::move(line)};
 }
 
 }  // namespace
 
 Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
   run.wp = &wp;
-  Failure failure;
-  const formats::RecordLayout* layout = recordLayout(wp, failure);  // before fbb.wp opens: it may read wp.sys
-  if (failure.failed()) return failure;
+  const Result<const formats::RecordLayout*> decided = recordLayout(wp);  // before fbb.wp opens: it may read wp.sys
+  if (decided.failed()) return decided.failure();
+  const formats::RecordLayout* layout = *decided;
   run.layout = &layout->update;
   const std::string& path = wp.updates;
-  if (Failure f = failureOf(openOutputFile(run.file, path).createError, path); f.failed()) return f;
+  if (Failure f = failureOf(openOutputFile(*run.file, path).createError, path); f.failed()) return f;
   // Any other open failure shows here: the size of a file that is not open.
   int64_t size = 0;
-  if (Failure f = failureOf(host::fileSize(run.file, size), path); f.failed()) return f;
+  if (Failure f = failureOf(host::fileSize(*run.file, size), path); f.failed()) return f;
   // fbb.wp is never continued in another size, and no whole record in it is
   // overwritten: whole records of the other layout only are the BBS's own,
   // and a partial record at the end is cut only when it is shorter than the
@@ -43,7 +44,7 @@ Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
     const formats::RecordLayout* held = formats::updateFileLayout(size);
     const int64_t part = size % static_cast<int64_t>(run.layout->recordSize);
     if ((held != nullptr && held != layout) || part >= static_cast<int64_t>(formats::kLayout194.update.recordSize)) {
-      host::closeFile(run.file);
+      host::closeFile(*run.file);
       const std::string holds = held != nullptr ? "holds " + std::to_string(held->update.recordSize) + "-byte records"
                                                 : "ends in a part of " + std::to_string(part) + " bytes";
       return Failure{host::kReadFault, path,
@@ -54,32 +55,32 @@ Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
   return Failure{};
 }
 
-void writeUpdateRecord(UpdateRun& run) {
+Failure writeUpdateRecord(UpdateRun& run) {
   const int64_t size = static_cast<int64_t>(run.layout->recordSize);
   const int64_t at = run.recordPosition * size;
-  int err = host::writeAt(run.file, at, run.record.bytes, static_cast<size_t>(size));
+  int err = host::writeAt(*run.file, at, run.record.bytes, static_cast<size_t>(size));
   if (err != host::kOk) {
     // A part of the record may have reached the file, and the BBS may read it
     // before another run overwrites it: leave only whole records. The record
     // position never goes below where this run began, so nothing of the BBS's
     // own records is cut.
-    host::truncateFile(run.file, at);
-    run.failure = failureOf(err, run.wp->updates);
-    return;
+    host::truncateFile(*run.file, at);
+    return failureOf(err, run.wp->updates);
   }
   ++run.recordPosition;
+  return Failure{};
 }
 
 Failure takeInUpdateLines(host::TextFile& message, WpFiles& wp, LineIntake takeInLine) {
   UpdateRun run;
   if (Failure f = openUpdateFile(run, wp); f.failed()) return f;
-  std::string line;
-  while (readUpdateLine(message, line, run.failure)) {
-    takeInLine(line, run);
-    if (run.failure.failed()) return run.failure;
+  for (;;) {
+    const Result<std::optional<std::string>> line = readUpdateLine(message);
+    if (line.failed()) return line.failure();
+    if (!*line) break;
+    if (Failure f = takeInLine(**line, run); f.failed()) return f;
   }
-  if (run.failure.failed()) return run.failure;
-  if (Failure f = failureOf(host::closeFile(run.file), wp.updates); f.failed()) return f;
+  if (Failure f = failureOf(host::closeFile(*run.file), wp.updates); f.failed()) return f;
   return failureOf(host::closeText(message), message.file.path);
 }
 

@@ -13,7 +13,7 @@
 #include "dirserv/failure.h"
 #include "dirserv/wp_database.h"
 #include "formats/update_record.h"
-#include "host/file.h"
+#include "host/owned_file.h"
 #include "host/text_file.h"
 
 namespace dirserv {
@@ -23,18 +23,17 @@ namespace dirserv {
 struct UpdateRun {
   WpFiles* wp = nullptr;
   const formats::UpdateLayout* layout = nullptr;
-  host::File file;
+  host::OwnedFile file;
   int64_t recordPosition = 0;
   // Compatibility: one buffer for every line of the message, all zero at its
   // start: a line fills only the fields it reaches, and the bytes behind a
   // field's NUL keep what earlier lines left there, as the BBS has always
   // received them.
   formats::WpUpdateRecord record;
-  Failure failure;  // the first failure; the intake stops at it
 };
 
-// Takes in one body line; a failure goes into run.failure.
-using LineIntake = void (*)(std::string_view line, UpdateRun& run);
+// Takes in one body line; the intake stops at a failure.
+using LineIntake = Failure (*)(std::string_view line, UpdateRun& run);
 
 // The intake of a message whose file is open at its first body line: decides
 // the run's record layout, opens fbb.wp (below), hands every body line to
@@ -52,8 +51,7 @@ Failure takeInUpdateLines(host::TextFile& message, WpFiles& wp, LineIntake takeI
 Failure openUpdateFile(UpdateRun& run, WpFiles& wp);
 
 // Writes the record buffer at the record position and advances it by one. A
-// failed write cuts the file back to the record position and goes into
-// run.failure.
-void writeUpdateRecord(UpdateRun& run);
+// failed write cuts the file back to the record position.
+Failure writeUpdateRecord(UpdateRun& run);
 
 }  // namespace dirserv

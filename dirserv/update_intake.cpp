@@ -39,43 +39,43 @@ bool startsAnUpdateLine(std::string_view line) {
   return two == "On" || two == "ON" || two == "on";
 }
 
-void takeInUpdateLine(std::string_view line, UpdateRun& run) {
+Failure takeInUpdateLine(std::string_view line, UpdateRun& run) {
   const UpdateLayout& layout = *run.layout;
-  if (!startsAnUpdateLine(line)) return;
+  if (!startsAnUpdateLine(line)) return Failure{};
   std::string_view rest = removeFirst(line, 3);
   std::string_view date = firstChars(rest, 6);
   rest = removeFirst(rest, 7);
 
   int p = positionOf(rest, "/");
   std::string_view callsign = firstChars(rest, p - 1);
-  if (callsign.size() > kUpdCallsignWidth) return;
+  if (callsign.size() > kUpdCallsignWidth) return Failure{};
   putUpdateField(run, layout.callsignOffset, kUpdCallsignWidth, callsign);
   rest = removeFirst(rest, p);
-  if (rest.empty()) return;  // no type character
+  if (rest.empty()) return Failure{};  // no type character
   char type = rest[0];
   rest = removeFirst(rest, 4);  // the type, " @ " as a rule
 
   p = positionOf(rest, " ");
   std::string_view homeBbs = firstChars(rest, p - 1);
-  if (homeBbs.size() > kUpdHomeBbsWidth) return;
+  if (homeBbs.size() > kUpdHomeBbsWidth) return Failure{};
   putUpdateField(run, layout.homeBbsOffset, kUpdHomeBbsWidth, homeBbs);
   rest = removeFirst(rest, p + 4);  // the blank, "zip " as a rule
   if (homeBbs.find('.') == std::string_view::npos && homeBbs.size() <= kMaxExpandedLength) {
-    expandHomeBbs(run, homeBbs);  // not found: the text as written stays
-    if (run.failure.failed()) return;
+    // Not found: the text as written stays.
+    if (Result<bool> found = expandHomeBbs(run, homeBbs); found.failed()) return found.failure();
   }
 
   p = positionOf(rest, " ");
   std::string_view zip = firstChars(rest, p - 1);
   if (zip == "?") zip = kUnknownText;
-  if (zip.size() > kUpdZipWidth) return;
+  if (zip.size() > kUpdZipWidth) return Failure{};
   putUpdateField(run, layout.zipOffset, kUpdZipWidth, zip);
   rest = removeFirst(rest, p);
 
   p = positionOf(rest, " ");
   std::string_view name = firstChars(rest, p - 1);
   if (name == "?") name = kUnknownText;
-  if (name.size() > kUpdNameWidth) return;
+  if (name.size() > kUpdNameWidth) return Failure{};
   putUpdateField(run, layout.nameOffset, kUpdNameWidth, name);
   rest = removeFirst(rest, p);
 
@@ -85,9 +85,9 @@ void takeInUpdateLine(std::string_view line, UpdateRun& run) {
   putUpdateField(run, layout.qthOffset, kUpdQthWidth, qth);
 
   std::optional<int32_t> updateTime = dateTextToSeconds(date);
-  if (!updateTime) return;  // a date no time value stands for
+  if (!updateTime) return Failure{};  // a date no time value stands for
   putUpdateTypeAndTime(run, type, *updateTime);
-  writeUpdateRecord(run);
+  return writeUpdateRecord(run);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "formats/layout_files.h"
 #include "host/dos_error.h"
 #include "host/file.h"
+#include "host/owned_file.h"
 
 namespace dirserv {
 namespace {
@@ -34,46 +35,41 @@ WpFiles wpFilesIn(const std::string& wpDirectory, const formats::BbsProfile& pro
   return wp;
 }
 
-const formats::RecordLayout* recordLayout(WpFiles& wp, Failure& failure) {
+Result<const formats::RecordLayout*> recordLayout(WpFiles& wp) {
   if (wp.layout != nullptr) return wp.layout;
   if (!wp.profile->layoutFromDatabase) {
-    failure = decideLayout(wp, nullptr);
+    if (Failure f = decideLayout(wp, nullptr); f.failed()) return f;
     return wp.layout;
   }
-  host::File file;
-  int opened = host::openFile(file, wp.wpSys, host::Access::kRead);
+  host::OwnedFile file;
+  int opened = host::openFile(*file, wp.wpSys, host::Access::kRead);
   if (opened == host::kFileNotFound || opened == host::kPathNotFound) {
-    failure = decideLayout(wp, nullptr);
+    if (Failure f = decideLayout(wp, nullptr); f.failed()) return f;
     return wp.layout;
   }
-  if ((failure = failureOf(opened, wp.wpSys)).failed()) return nullptr;
-  if ((failure = decideLayout(wp, &file)).failed()) return nullptr;
-  if ((failure = failureOf(host::closeFile(file), wp.wpSys)).failed()) return nullptr;
+  if (Failure f = failureOf(opened, wp.wpSys); f.failed()) return f;
+  if (Failure f = decideLayout(wp, &*file); f.failed()) return f;
+  if (Failure f = failureOf(host::closeFile(*file), wp.wpSys); f.failed()) return f;
   return wp.layout;
 }
 
-formats::WpRecord readWpRecord(WpFiles& wp, int32_t recordNumber, Failure& failure) {
+Result<formats::WpRecord> readWpRecord(WpFiles& wp, int32_t recordNumber) {
+  const Result<const formats::RecordLayout*> layout = recordLayout(wp);
+  if (layout.failed()) return layout.failure();
+  host::OwnedFile file;
+  if (Failure f = failureOf(host::openFile(*file, wp.wpSys, host::Access::kRead), wp.wpSys); f.failed()) return f;
+  const size_t size = (*layout)->database.recordSize;
+  if (recordNumber < 0) return failureOf(host::kReadFault, wp.wpSys);
   formats::WpRecord record;
-  const formats::RecordLayout* layout = recordLayout(wp, failure);
-  if (failure.failed()) return record;
-  host::File file;
-  if ((failure = failureOf(host::openFile(file, wp.wpSys, host::Access::kRead), wp.wpSys)).failed()) {
-    return record;
-  }
-  const size_t size = layout->database.recordSize;
   size_t got = 0;
-  if (recordNumber < 0) {
-    failure = failureOf(host::kReadFault, wp.wpSys);
-    return record;
+  if (Failure f = failureOf(host::readAt(*file, int64_t{recordNumber} * static_cast<int64_t>(size), record.bytes,
+                                         size, got),
+                            wp.wpSys);
+      f.failed()) {
+    return f;
   }
-  failure = failureOf(host::readAt(file, int64_t{recordNumber} * static_cast<int64_t>(size), record.bytes, size, got),
-                      wp.wpSys);
-  if (failure.failed()) return record;
-  if (got != size) {
-    failure = failureOf(host::kReadFault, wp.wpSys);
-    return record;
-  }
-  failure = failureOf(host::closeFile(file), wp.wpSys);
+  if (got != size) return failureOf(host::kReadFault, wp.wpSys);
+  if (Failure f = failureOf(host::closeFile(*file), wp.wpSys); f.failed()) return f;
   return record;
 }
 

@@ -46,9 +46,9 @@ struct WpFiles {
 // to 255 characters.
 WpFiles wpFilesIn(const std::string& wpDirectory, const formats::BbsProfile& profile);
 
-// The run's layout, decided now when it was not yet; null on a failure.
-const formats::RecordLayout* recordLayout(WpFiles& wp, Failure& failure);
+// The run's layout, decided now when it was not yet.
+Result<const formats::RecordLayout*> recordLayout(WpFiles& wp);
 
-formats::WpRecord readWpRecord(WpFiles& wp, int32_t recordNumber, Failure& failure);
+Result<formats::WpRecord> readWpRecord(WpFiles& wp, int32_t recordNumber);
 
 }  // namespace dirserv

@@ -115,9 +115,9 @@ bool listedBefore(const SearchHit& a, const SearchHit& b) {
   return order != 0 ? order < 0 : a.recordNumber < b.recordNumber;
 }
 
-int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
-                 const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
-                 size_t transferSize) {
+Failure scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
+                     const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
+                     size_t transferSize) {
   hits.assign(searches.size(), SearchHits{});
   const size_t most = transferSize / layout.recordSize + 2;  // records in one transfer, and the one cut
   Scan scan{layout, searches, {}, {}, {}, {}, keep, hits, std::vector<uint32_t>(most), std::vector<uint64_t>(most),
@@ -136,7 +136,7 @@ int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
   host::File file;
   // Read only: the server may be run by a user who may not write wp.sys.
   int err = host::openFile(file, dosPath, host::Access::kRead);
-  if (err != host::kOk) return err;
+  if (err != host::kOk) return failureOf(err, dosPath);
   // Each transfer lands on a page boundary of the buffer and starts at a
   // multiple of its size in the file, so the system copies whole pages that
   // line up; the record a transfer cuts is carried to just before the next.
@@ -159,10 +159,10 @@ int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
     std::memmove(transfer - held, records + whole * size, held);
   }
   int closed = host::closeFile(file);
-  if (err != host::kOk) return err;
-  if (closed != host::kOk) return closed;
+  if (err != host::kOk) return failureOf(err, dosPath);
+  if (closed != host::kOk) return failureOf(closed, dosPath);
   for (SearchHits& h : hits) std::sort_heap(h.first.begin(), h.first.end(), listedBefore);
-  return host::kOk;
+  return Failure{};
 }
 
 }  // namespace dirserv

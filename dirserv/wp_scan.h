@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dirserv/failure.h"
 #include "dirserv/field_search.h"
 #include "formats/record_layout.h"
 #include "formats/wp_record.h"
@@ -41,11 +42,11 @@ bool listedBefore(const SearchHit& a, const SearchHit& b);
 
 // Reads the wp.sys at `dosPath` once, as records of `layout`, and fills `hits`
 // (one for each search, in their order), keeping the first `keep` matches of
-// each. Returns 0, or the DOS error of the open, read or close that failed; a
+// each. Returns the failure of the open, read or close that failed, if any; a
 // partial last record is no record, as for the index builder. Any transfer
 // size gives the same hits (tests use small ones, to cut records).
-int scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
-                 const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
-                 size_t transferSize = kScanTransferSize);
+Failure scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
+                     const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
+                     size_t transferSize = kScanTransferSize);
 
 }  // namespace dirserv

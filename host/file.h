@@ -67,6 +67,10 @@ int fileSize(File& f, int64_t& size);
 int truncateFile(File& f, int64_t size);
 // Closes the file; it is no longer open whatever the result.
 int closeFile(File& f);
+// Closes the file as the end of the process would: no counted operation (the
+// fault seam is not taken) and no result. For a file a failed step leaves
+// open on its way out (host/owned_file.h); a file not open is left alone.
+void releaseFile(File& f);
 
 // Moves a file over another (same folder); kAccessDenied or the open mapping on failure.
 int renameHostFile(const std::string& from, const std::string& to);

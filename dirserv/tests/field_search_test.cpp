@@ -81,13 +81,13 @@ TEST(WpScan, WholeRecordsOnlyAndAFileThatIsNotThere) {
   wptest::writeFile(dir / "wp.sys", db);
   std::vector<FieldSearch> searches = {*parseFieldSearch("NAME JEAN")};
   std::vector<SearchHits> hits;
-  ASSERT_EQ(scanDatabase(dir / "wp.sys", l, searches, 2, hits), 0);
+  ASSERT_EQ(scanDatabase(dir / "wp.sys", l, searches, 2, hits).code, 0);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].count, 3);
   ASSERT_EQ(hits[0].first.size(), 2u);  // equal callsigns in record order
   EXPECT_EQ(hits[0].first[0].recordNumber, 0);
   EXPECT_EQ(hits[0].first[1].recordNumber, 1);
-  EXPECT_EQ(scanDatabase(dir / "none.sys", l, searches, 2, hits), host::kFileNotFound);
+  EXPECT_EQ(scanDatabase(dir / "none.sys", l, searches, 2, hits).code, host::kFileNotFound);
 }
 
 // Transfers of any size, cutting records anywhere, or one that holds the
@@ -107,7 +107,7 @@ TEST(WpScan, TheSameHitsWhereverTransfersCutTheRecords) {
                                                *parseFieldSearch("ZIP 75003")};
     auto hitsWith = [&](size_t transfer) {
       std::vector<SearchHits> hits;
-      EXPECT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer), 0);
+      EXPECT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer).code, 0);
       std::vector<std::vector<int64_t>> numbers;
       for (const SearchHits& h : hits) {
         numbers.push_back({h.count});

@@ -62,11 +62,13 @@ class IndexSearchTest : public ::testing::Test {
 
   // Whether the exact search finds `key`; the entry found is kept in entry_.
   bool exact(const std::string& key) {
-    IndexFile index;
-    EXPECT_FALSE(openIndex(index, wp_.index).failed());
-    std::optional<formats::IndexEntry> found = exactSearch(index, key);
-    EXPECT_FALSE(index.failure.failed());
-    EXPECT_FALSE(closeIndex(index).failed());
+    Result<IndexFile> index = openIndex(wp_.index);
+    EXPECT_FALSE(index.failed());
+    if (index.failed()) return false;
+    const Result<std::optional<formats::IndexEntry>> search = exactSearch(*index, key);
+    EXPECT_FALSE(search.failed());
+    EXPECT_FALSE(closeIndex(*index).failed());
+    const std::optional<formats::IndexEntry> found = search.failed() ? std::nullopt : *search;
     if (found) entry_ = *found;
     found_ = found.has_value();
     return found_;

@@ -298,6 +298,12 @@ int closeFile(File& f) {
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
+void releaseFile(File& f) {
+  OpenFile* o = openOf(f);
+  f.handle = kNoFile;
+  if (o != nullptr) *o = OpenFile{};
+}
+
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
   Where source = memtree::locate(from);

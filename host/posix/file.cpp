@@ -217,6 +217,15 @@ int closeFile(File& f) {
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
+void releaseFile(File& f) {
+  if (!isOpen(f)) return;
+  int fd = fdOf(f);
+  f.handle = kNoFile;
+  forget(openDescriptors(), fd);
+  forget(unnamedDescriptors(), fd);
+  ::close(fd);
+}
+
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
 #ifdef RENAME_EXCHANGE

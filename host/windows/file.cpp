@@ -235,6 +235,16 @@ int closeFile(File& f) {
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
+void releaseFile(File& f) {
+  if (!isOpen(f)) return;
+  FileHandle handle = f.handle;
+  f.handle = kNoFile;
+  std::vector<FileHandle>& handles = openHandles();
+  auto held = std::find(handles.begin(), handles.end(), handle);
+  if (held != handles.end()) handles.erase(held);
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
   // A file replaced keeps the spelling it has (the file system matched the
