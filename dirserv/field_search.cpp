@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dirserv/field_search.h"
 
-#include "dirserv/query_reading.h"
 #include "formats/ascii.h"
 
 namespace dirserv {

@@ -21,6 +21,7 @@
 // never match.
 //
 // Plain functions over texts: the pass over wp.sys (wp_scan.h) calls them.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@
 #include "formats/wp_record.h"
 
 namespace dirserv {
+
+// Compatibility: the BBS's longest callsign key, 7 characters; a line that
+// long or shorter with "<" or ">" is a listing of callsigns, not a search.
+constexpr size_t kMaxQueryKeyLength = 7;
 
 enum class SearchField { kName, kQth, kZip, kHome, kArea };
 

@@ -39,18 +39,22 @@ Result<QueryBody> readQueryBody(host::TextFile& message) {
     const std::string asRead = line;
     size_t mark = line.find(" ?");
     if (mark != std::string::npos) line.erase(mark, 2);
-    // A search by field may be longer than a callsign key; it counts among the 50.
-    const bool search = parseFieldSearch(line).has_value();
+    // A search by field may be longer than a callsign key; it counts among the
+    // 50. Read here once, upper-casing changes nothing of it (its keywords
+    // are matched without regard to case, its text upper-cased).
+    std::optional<FieldSearch> search = parseFieldSearch(line);
     if (line.size() > kMaxQueryKeyLength && !search) {
       for (std::string& key : hamReadings(asRead)) {
-        if (body.keys.size() < kMaxQueryKeys) body.keys.push_back({QueryKind::kHamKey, std::move(key), {}});
+        if (body.keys.size() < kMaxQueryKeys) body.keys.push_back({QueryKind::kHamKey, std::move(key), {}, {}});
       }
       continue;
     }
     if (body.keys.size() == kMaxQueryKeys) continue;
     formats::upperCaseAscii(line);
-    QueryKey key{search ? QueryKind::kFieldSearch : QueryKind::kKey, line, {}};
-    if (!search) {
+    QueryKey key{search ? QueryKind::kFieldSearch : QueryKind::kKey, line, {}, {}};
+    if (search) {
+      key.search = std::move(*search);
+    } else {
       key.readings = hamReadings(asRead);
       if (key.readings == std::vector<std::string>{key.text}) key.readings.clear();
     }

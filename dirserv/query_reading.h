@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "dirserv/failure.h"
+#include "dirserv/field_search.h"
 #include "dirserv/ham_forms.h"
 #include "host/text_file.h"
 
 namespace dirserv {
 
-// Compatibility: the BBS's limits of a query, 50 keys of 7 characters.
+// Compatibility: the BBS's limits of a query, 50 keys of 7 characters
+// (kMaxQueryKeyLength, field_search.h).
 constexpr size_t kMaxQueryKeys = 50;
-constexpr size_t kMaxQueryKeyLength = 7;
 
 // What a query line is, decided once as the body is read.
 enum class QueryKind {
@@ -34,6 +35,8 @@ struct QueryKey {
   // that differs from `text` ("K1AB-5" gives K1AB), answered in its place
   // when `text` finds nothing and they find something.
   std::vector<std::string> readings;
+  // kFieldSearch only: the search the line holds.
+  FieldSearch search{};
 };
 
 struct QueryBody {

@@ -62,10 +62,8 @@ Result<FieldAnswers> answerFieldSearches(const std::vector<QueryKey>& keys, cons
   std::vector<size_t> places;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (keys[i].kind != QueryKind::kFieldSearch) continue;
-    if (std::optional<FieldSearch> search = parseFieldSearch(keys[i].text)) {
-      searches.push_back(*search);
-      places.push_back(i);
-    }
+    searches.push_back(keys[i].search);
+    places.push_back(i);
   }
   if (searches.empty()) return answers;
   // The WP directory's file, else the one beside the server program, else
