@@ -6,16 +6,6 @@
 namespace dirserv {
 namespace {
 
-struct Keyword {
-  std::string_view word;
-  SearchField field;
-};
-
-constexpr Keyword kKeywords[] = {
-    {"NAME", SearchField::kName}, {"QTH", SearchField::kQth},   {"ZIP", SearchField::kZip},
-    {"HOME", SearchField::kHome}, {"AREA", SearchField::kArea},
-};
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether `text` equals `upperText` (upper-cased) when a to z are taken for A to Z.
@@ -106,12 +96,12 @@ std::optional<FieldSearch> parseFieldSearch(std::string_view line) {
     rest.remove_prefix(1);
   } else {
     bool found = false;
-    for (const Keyword& k : kKeywords) {
-      if (rest.size() > k.word.size() && isBlank(rest[k.word.size()]) &&
-          equalsFolded(rest.substr(0, k.word.size()), k.word)) {
-        search.field = k.field;
-        search.form = std::string(k.word) + " ";
-        rest.remove_prefix(k.word.size() + 1);
+    for (const SearchFieldRow& row : kSearchFields) {
+      const std::string_view word = row.keyword;
+      if (rest.size() > word.size() && isBlank(rest[word.size()]) && equalsFolded(rest.substr(0, word.size()), word)) {
+        search.field = row.field;
+        search.form = std::string(word) + " ";
+        rest.remove_prefix(word.size() + 1);
         found = true;
         break;
       }
@@ -122,23 +112,23 @@ std::optional<FieldSearch> parseFieldSearch(std::string_view line) {
   if (rest.empty()) return std::nullopt;
   for (char c : rest) search.text += formats::asciiUpper(c);
   search.form += search.text;
-  if (search.field == SearchField::kZip && search.text.back() == '*') {
+  const FieldMatch match = searchFieldRow(search.field).match;
+  if (match == FieldMatch::kZip && search.text.back() == '*') {
     search.prefix = true;
     search.text = std::string(trimBlanks(std::string_view(search.text).substr(0, search.text.size() - 1)));
   }
   // "@QX1BBS.#NCA" asks for the BBS QX1BBS, as a home BBS is compared.
-  if (search.field == SearchField::kHome) search.text = std::string(trimBlanks(beforeDot(search.text)));
+  if (match == FieldMatch::kHomeCallsign) search.text = std::string(trimBlanks(beforeDot(search.text)));
   return search;
 }
 
 bool fieldTextMatches(const FieldSearch& search, std::string_view fieldText) {
   std::string_view text = trimBlanks(fieldText);
-  switch (search.field) {
-    case SearchField::kName:
-    case SearchField::kQth: return containsFolded(text, search.text);
-    case SearchField::kZip: return search.prefix ? startsWithFolded(text, search.text) : equalsFolded(text, search.text);
-    case SearchField::kHome: return equalsFolded(trimBlanks(beforeDot(text)), search.text);
-    case SearchField::kArea: return addressHolds(text, search.text);
+  switch (searchFieldRow(search.field).match) {
+    case FieldMatch::kContains: return containsFolded(text, search.text);
+    case FieldMatch::kZip: return search.prefix ? startsWithFolded(text, search.text) : equalsFolded(text, search.text);
+    case FieldMatch::kHomeCallsign: return equalsFolded(trimBlanks(beforeDot(text)), search.text);
+    case FieldMatch::kAreaRun: return addressHolds(text, search.text);
   }
   return false;
 }
@@ -158,7 +148,7 @@ bool fieldHolds(const unsigned char* field, size_t width, std::string_view upper
 }
 
 bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t width) {
-  if ((search.field == SearchField::kName || search.field == SearchField::kQth) && !search.text.empty() &&
+  if (searchFieldRow(search.field).match == FieldMatch::kContains && !search.text.empty() &&
       !isBlank(search.text.front()) && !isBlank(search.text.back())) {
     return fieldHolds(field, width, search.text);
   }
@@ -167,34 +157,35 @@ bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t 
 
 bool fieldSearchMatches(const FieldSearch& search, const StationFields& station) {
   if (!stationListable(station)) return false;
-  switch (search.field) {
-    case SearchField::kName: return fieldTextMatches(search, station.name);
-    case SearchField::kQth: return fieldTextMatches(search, station.qth);
-    case SearchField::kZip: return fieldTextMatches(search, station.zip);
-    case SearchField::kHome:
-    case SearchField::kArea: return fieldTextMatches(search, station.homeBbs);
+  return fieldTextMatches(search, stationField(station, searchFieldRow(search.field).recordField));
+}
+
+std::string_view stationField(const StationFields& station, RecordField field) {
+  switch (field) {
+    case RecordField::kName: return station.name;
+    case RecordField::kQth: return station.qth;
+    case RecordField::kZip: return station.zip;
+    case RecordField::kHomeBbs: return station.homeBbs;
   }
-  return false;
+  return {};
 }
 
 size_t searchFieldOffset(SearchField field, const formats::WpLayout& layout) {
-  switch (field) {
-    case SearchField::kName: return layout.nameOffset;
-    case SearchField::kQth: return layout.qthOffset;
-    case SearchField::kZip: return layout.zipOffset;
-    case SearchField::kHome:
-    case SearchField::kArea: return layout.homeBbsOffset;
+  switch (searchFieldRow(field).recordField) {
+    case RecordField::kName: return layout.nameOffset;
+    case RecordField::kQth: return layout.qthOffset;
+    case RecordField::kZip: return layout.zipOffset;
+    case RecordField::kHomeBbs: return layout.homeBbsOffset;
   }
   return 0;
 }
 
 size_t searchFieldWidth(SearchField field) {
-  switch (field) {
-    case SearchField::kName: return formats::kWpNameWidth;
-    case SearchField::kQth: return formats::kWpQthWidth;
-    case SearchField::kZip: return formats::kWpZipWidth;
-    case SearchField::kHome:
-    case SearchField::kArea: return formats::kWpHomeBbsWidth;
+  switch (searchFieldRow(field).recordField) {
+    case RecordField::kName: return formats::kWpNameWidth;
+    case RecordField::kQth: return formats::kWpQthWidth;
+    case RecordField::kZip: return formats::kWpZipWidth;
+    case RecordField::kHomeBbs: return formats::kWpHomeBbsWidth;
   }
   return 0;
 }

@@ -22,6 +22,7 @@
 //
 // Plain functions over texts: the pass over wp.sys (wp_scan.h) calls them.
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,60 @@ namespace dirserv {
 constexpr size_t kMaxQueryKeyLength = 7;
 
 enum class SearchField { kName, kQth, kZip, kHome, kArea };
+
+// How a search's text is compared with its field's text.
+enum class FieldMatch {
+  kContains,      // the field holds the text
+  kZip,           // equals it, or begins with it when it ended in "*"
+  kHomeCallsign,  // the part before the first "." equals it (cut so when read)
+  kAreaRun,       // the address holds the run of elements behind its callsign
+};
+
+// The record field a search reads.
+enum class RecordField { kName, kQth, kZip, kHomeBbs };
+
+// What the pass over wp.sys tries on a record's bytes before the match
+// (search_filter.h): a pair or byte of the text in the field, the field's
+// first bytes, or a pair or byte of the run's first element.
+enum class FieldFilter { kContains, kStart, kFirstElement };
+
+// One row for each search field: what reads it, what it reads and how, and
+// what the reply says when the answer is cut short.
+struct SearchFieldRow {
+  SearchField field;
+  std::string_view keyword;  // the line's first word ("@<bbs>" is also kHome)
+  RecordField recordField;
+  FieldMatch match;
+  FieldFilter filter;
+  // The narrowing hint of a listing cut short; null: one told from the
+  // stations found (search_answer.cpp).
+  const char* hint;
+};
+
+// Compatibility: the keywords and hints the users know.
+inline constexpr SearchFieldRow kSearchFields[] = {
+    {SearchField::kName, "NAME", RecordField::kName, FieldMatch::kContains, FieldFilter::kContains,
+     "give more of the name to narrow the search."},
+    {SearchField::kQth, "QTH", RecordField::kQth, FieldMatch::kContains, FieldFilter::kContains,
+     "give more of the QTH to narrow the search."},
+    {SearchField::kZip, "ZIP", RecordField::kZip, FieldMatch::kZip, FieldFilter::kStart,
+     "give more of the zip to narrow the search."},
+    {SearchField::kHome, "HOME", RecordField::kHomeBbs, FieldMatch::kHomeCallsign, FieldFilter::kStart,
+     "ask by callsign prefix (as F6*) to narrow the search."},
+    {SearchField::kArea, "AREA", RecordField::kHomeBbs, FieldMatch::kAreaRun, FieldFilter::kFirstElement, nullptr},
+};
+
+// The row of `field`: the rows stand in the order of the fields.
+constexpr const SearchFieldRow& searchFieldRow(SearchField field) {
+  return kSearchFields[static_cast<size_t>(field)];
+}
+static_assert(std::size(kSearchFields) == static_cast<size_t>(SearchField::kArea) + 1, "a row for every field");
+static_assert(searchFieldRow(SearchField::kName).field == SearchField::kName &&
+                  searchFieldRow(SearchField::kQth).field == SearchField::kQth &&
+                  searchFieldRow(SearchField::kZip).field == SearchField::kZip &&
+                  searchFieldRow(SearchField::kHome).field == SearchField::kHome &&
+                  searchFieldRow(SearchField::kArea).field == SearchField::kArea,
+              "the rows in the order of the fields");
 
 struct FieldSearch {
   SearchField field;
@@ -76,6 +131,8 @@ bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t 
 // Where the search's field lies in a record of `layout`, and how wide it is.
 size_t searchFieldOffset(SearchField field, const formats::WpLayout& layout);
 size_t searchFieldWidth(SearchField field);
+// The text of the record field in a station's texts.
+std::string_view stationField(const StationFields& station, RecordField field);
 
 // The element of `address` (trimmed) just in front of the first place the
 // AREA run `run` stands in it behind its callsign: a smaller area that holds

@@ -9,16 +9,6 @@
 namespace dirserv {
 namespace {
 
-const char* narrowingHint(SearchField field) {
-  switch (field) {
-    case SearchField::kName: return "give more of the name to narrow the search.";
-    case SearchField::kQth: return "give more of the QTH to narrow the search.";
-    case SearchField::kZip: return "give more of the zip to narrow the search.";
-    case SearchField::kHome: return "ask by callsign prefix (as F6*) to narrow the search.";
-    case SearchField::kArea: return "";  // areaHint
-  }
-  return "";
-}
 
 // For AREA, a smaller area than the one asked that the first stations found
 // lie in ("AREA USA": CA), never an element of the run asked; else the
@@ -37,7 +27,7 @@ std::string areaHint(const FieldSearch& search, const SearchHits& hits, const fo
     }
     if (!asked) return "give a smaller area (as " + smaller + ") to narrow the search.";
   }
-  return narrowingHint(SearchField::kHome);
+  return searchFieldRow(SearchField::kHome).hint;
 }
 
 std::string moreLine(const FieldSearch& search, const SearchHits& hits, const formats::WpLayout& layout,
@@ -46,10 +36,10 @@ std::string moreLine(const FieldSearch& search, const SearchHits& hits, const fo
                      (more == 1 ? " more station not listed; " : " more stations not listed; ");
   if (replyFull) {
     line += "the reply is full, ask again in another message.";
-  } else if (search.field == SearchField::kArea) {
-    line += areaHint(search, hits, layout);
+  } else if (const char* hint = searchFieldRow(search.field).hint) {
+    line += hint;
   } else {
-    line += narrowingHint(search.field);
+    line += areaHint(search, hits, layout);
   }
   return line;
 }

@@ -84,17 +84,15 @@ size_t mayMatch(const SearchFilter& f, const unsigned char* records, size_t coun
 
 SearchFilter makeSearchFilter(const FieldSearch& search, const formats::WpLayout& layout) {
   const size_t size = layout.recordSize;
-  switch (search.field) {
-    case SearchField::kName:
-      return containsFilter(search.text, layout.nameOffset, formats::kWpNameWidth, size);
-    case SearchField::kQth:
-      return containsFilter(search.text, layout.qthOffset, formats::kWpQthWidth, size);
-    case SearchField::kZip: return startFilter(search.text, layout.zipOffset, size);
-    case SearchField::kHome: return startFilter(search.text, layout.homeBbsOffset, size);
-    case SearchField::kArea: {
+  const size_t offset = searchFieldOffset(search.field, layout);
+  const size_t width = searchFieldWidth(search.field);
+  switch (searchFieldRow(search.field).filter) {
+    case FieldFilter::kContains: return containsFilter(search.text, offset, width, size);
+    case FieldFilter::kStart: return startFilter(search.text, offset, size);
+    case FieldFilter::kFirstElement: {
       // The first element of the run, as the rule compares it: without its blanks.
       std::string_view first = trimBlanks(std::string_view(search.text).substr(0, search.text.find('.')));
-      return containsFilter(first, layout.homeBbsOffset, formats::kWpHomeBbsWidth, size);
+      return containsFilter(first, offset, width, size);
     }
   }
   return SearchFilter{};
