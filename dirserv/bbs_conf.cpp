@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "dirserv/line_reader.h"
 #include "formats/ascii.h"
 #include "host/dos_error.h"
 #include "host/owned_file.h"
@@ -34,14 +35,12 @@ bool isKey(const std::string& key, const char* letters) {
   return true;
 }
 
-int readLines(host::TextFile& file, BbsConf& conf) {
-  std::string line;
+Failure readLines(host::TextFile& file, const std::string& path, BbsConf& conf) {
   for (;;) {
-    bool atEnd = false;
-    if (int err = host::textAtEnd(file, atEnd); err != host::kOk) return err;
-    if (atEnd) return host::kOk;
-    if (int err = host::readLine(file, line); err != host::kOk) return err;
-    std::string text = trimmed(line);
+    const Result<std::optional<std::string>> line = readTextLine(file, path);
+    if (line.failed()) return line.failure();
+    if (!*line) return Failure{};
+    std::string text = trimmed(**line);
     size_t equals = text.find('=');
     if (text.empty() || text[0] == '#' || equals == std::string::npos) continue;
     std::string key = trimmed(text.substr(0, equals));
@@ -65,9 +64,11 @@ Result<BbsConf> readBbsConf(const std::string& path, const formats::BbsProfile& 
   conf.import = kDefaultImport;
   host::OwnedText file;
   if (Failure f = failureOf(host::openText(*file, path, profile.bareLfEndsLine), path); f.failed()) return f;
-  const int err = readLines(*file, conf);
-  const int closed = host::closeText(*file);
-  if (Failure f = failureOf(err != host::kOk ? err : closed, path); f.failed()) return f;
+  // A failed read is reported before the close's own result.
+  const Failure read = readLines(*file, path, conf);
+  const Failure closed = failureOf(host::closeText(*file), path);
+  if (read.failed()) return read;
+  if (closed.failed()) return closed;
   return conf;
 }
 

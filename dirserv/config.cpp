@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dirserv/bbs_conf.h"
+#include "dirserv/line_reader.h"
 #include "dirserv/short_text.h"
 #include "host/console.h"
 #include "host/dos_error.h"
@@ -35,16 +36,15 @@ Failure shortConfiguration(const std::string& name, std::string lack) {
 
 // Reads on to the next configuration line; a failure when the file ends first.
 Result<std::string> nextConfigurationLine(host::TextFile& file, const std::string& name, int number) {
-  std::string line;
   for (;;) {
-    bool atEnd = false;
-    if (Failure f = failureOf(host::textAtEnd(file, atEnd), name); f.failed()) return f;
-    if (atEnd) {
+    Result<std::optional<std::string>> read = readTextLine(file, name);
+    if (read.failed()) return read.failure();
+    if (!*read) {
       return shortConfiguration(name,
                                 host::format("(ends before configuration line %d, %s)", number, lineName(number)));
     }
-    if (Failure f = failureOf(host::readLine(file, line), name); f.failed()) return f;
-    if (!line.empty() && line[0] != '#') return line;
+    std::string& line = **read;
+    if (!line.empty() && line[0] != '#') return std::move(line);
   }
 }
 

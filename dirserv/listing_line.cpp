@@ -10,14 +10,18 @@ std::string_view orQuestionMark(std::string_view text) { return text.empty() ? s
 
 }  // namespace
 
+// Compatibility: the not-found texts, which the users' programs look for.
+std::string notFoundText(std::string_view key) {
+  std::string line;
+  line.append("*** ").append(key).append(" not found.");
+  return line;
+}
+
 std::string listingLineText(const formats::WpLayout& layout, const formats::WpRecord& record,
                             std::string_view searchKey) {
   std::string_view homeBbs = formats::wpHomeBbs(layout, record);
+  if (homeBbs.empty()) return notFoundText(searchKey);
   std::string line;
-  if (homeBbs.empty()) {
-    line.append("*** ").append(searchKey).append(" not found.");
-    return line;
-  }
   line.append("On ").append(formats::secondsToDateText(formats::wpRecordTime(layout, record)));
   line.append(" ").append(formats::wpCallsign(layout, record));
   line.append(" @ ").append(homeBbs);

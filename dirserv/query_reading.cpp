@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dirserv/field_search.h"
+#include "dirserv/line_reader.h"
 #include "formats/ascii.h"
 
 namespace dirserv {
@@ -24,12 +25,11 @@ void cutBefore(std::string& text, char c) {
 Result<QueryBody> readQueryBody(host::TextFile& message) {
   const std::string& name = message.file.path;
   QueryBody body;
-  std::string line;
   for (;;) {
-    bool atEnd = false;
-    if (Failure f = failureOf(host::textAtEnd(message, atEnd), name); f.failed()) return f;
-    if (atEnd) break;
-    if (Failure f = failureOf(host::readLine(message, line), name); f.failed()) return f;
+    Result<std::optional<std::string>> read = readTextLine(message, name);
+    if (read.failed()) return read.failure();
+    if (!*read) break;
+    std::string& line = **read;
     if (isRouteLine(line)) body.routeLine = line;
     if (line == "/EX" || line.empty()) continue;
     if (std::optional<ReplyAddress> to = parseDeLine(line)) {

@@ -114,8 +114,7 @@ Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool*
     if (Failure f = closeIndex(*index); f.failed()) return f;
     keyFound = found->has_value();
     if (*found) return addListingLine(wp, **found, key, reply);
-    // Compatibility: the not-found texts, which the users' programs look for.
-    addReplyLine(reply, "*** " + key + " not found.");
+    addReplyLine(reply, notFoundText(key));
     return Failure{};
   }
   const RangeKey range = rangeKeyOf(key);
@@ -134,7 +133,7 @@ Failure answerKey(const std::string& key, WpFiles& wp, std::string& reply, bool*
   }
   if (Failure f = closeIndex(*index); f.failed()) return f;
   keyFound = window->has_value();
-  if (!*window) addReplyLine(reply, "*** " + range.key + "* not found.");
+  if (!*window) addReplyLine(reply, notFoundText(range.key + "*"));
   return Failure{};
 }
 

@@ -2,6 +2,7 @@
 #include "dirserv/search_caps.h"
 
 #include "dirserv/field_search.h"
+#include "dirserv/line_reader.h"
 #include "dirserv/short_text.h"
 #include "formats/ascii.h"
 #include "host/dos_error.h"
@@ -48,17 +49,20 @@ Result<bool> readSearchCaps(const std::string& dosPath, bool bareLfEndsLine, Sea
   int err = host::openText(*file, dosPath, bareLfEndsLine);
   if (err == host::kFileNotFound || err == host::kPathNotFound) return false;
   if (Failure f = failureOf(err, dosPath); f.failed()) return f;
-  std::string line;
+  Failure failed;
   for (;;) {
-    bool atEnd = false;
-    if ((err = host::textAtEnd(*file, atEnd)) != host::kOk) break;
-    if (atEnd) break;
-    if ((err = host::readLine(*file, line)) != host::kOk) break;
-    takeSearchCapsLine(line, caps);
+    const Result<std::optional<std::string>> line = readTextLine(*file, dosPath);
+    if (line.failed()) {
+      failed = line.failure();
+      break;
+    }
+    if (!*line) break;
+    takeSearchCapsLine(**line, caps);
   }
   // A failed read is reported before the close's own result.
-  const int closed = host::closeText(*file);
-  if (Failure f = failureOf(err != host::kOk ? err : closed, dosPath); f.failed()) return f;
+  const Failure closed = failureOf(host::closeText(*file), dosPath);
+  if (failed.failed()) return failed;
+  if (closed.failed()) return closed;
   return true;
 }
 

@@ -5,25 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "dirserv/line_reader.h"
 #include "dirserv/output_file.h"
 #include "formats/layout_choice.h"
 #include "host/dos_error.h"
 
 namespace dirserv {
-namespace {
-
-// The next body line of `message`, none when the message has no more lines.
-Result<std::optional<std::string>> readUpdateLine(host::TextFile& message) {
-  bool atEnd = false;
-  if (Failure f = failureOf(host::textAtEnd(message, atEnd), message.file.path); f.failed()) return f;
-  if (atEnd) return std::optional<std::string>{};
-  std::string line;
-  if (Failure f = failureOf(host::readLine(message, line), message.file.path); f.failed()) return f;
-  return std::optional<std::string>{std::move(line)};
-}
-
-}  // namespace
-
 Failure openUpdateFile(UpdateRun& run, WpFiles& wp) {
   run.wp = &wp;
   const Result<const formats::RecordLayout*> decided = recordLayout(wp);  // before fbb.wp opens: it may read wp.sys
@@ -75,7 +62,7 @@ Failure takeInUpdateLines(host::TextFile& message, WpFiles& wp, LineIntake takeI
   UpdateRun run;
   if (Failure f = openUpdateFile(run, wp); f.failed()) return f;
   for (;;) {
-    const Result<std::optional<std::string>> line = readUpdateLine(message);
+    const Result<std::optional<std::string>> line = readTextLine(message, message.file.path);
     if (line.failed()) return line.failure();
     if (!*line) break;
     if (Failure f = takeInLine(**line, run); f.failed()) return f;
