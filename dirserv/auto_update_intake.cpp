@@ -7,11 +7,12 @@
 // type "U" appended to fbb.wp. Every other line is passed over without a
 // word. Each keyword is searched only in what the previous step left, so the
 // keywords must come in this order for the pieces to land in their fields.
+#include "dirserv/auto_update_intake.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "dirserv/modes.h"
 #include "dirserv/update_fields.h"
 #include "dirserv/update_file.h"
 #include "dirserv/update_text.h"

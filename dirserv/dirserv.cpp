@@ -5,9 +5,11 @@
 #include <string>
 
 #include "about/about.h"
+#include "dirserv/auto_update_intake.h"
 #include "dirserv/config.h"
 #include "dirserv/failure.h"
-#include "dirserv/modes.h"
+#include "dirserv/reply.h"
+#include "dirserv/update_intake.h"
 #include "dirserv/version.h"
 #include "dirserv/wp_database.h"
 #include "formats/ascii.h"

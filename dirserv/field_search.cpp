@@ -155,21 +155,6 @@ bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t 
   return fieldTextMatches(search, formats::fieldText(field, width));
 }
 
-bool fieldSearchMatches(const FieldSearch& search, const StationFields& station) {
-  if (!stationListable(station)) return false;
-  return fieldTextMatches(search, stationField(station, searchFieldRow(search.field).recordField));
-}
-
-std::string_view stationField(const StationFields& station, RecordField field) {
-  switch (field) {
-    case RecordField::kName: return station.name;
-    case RecordField::kQth: return station.qth;
-    case RecordField::kZip: return station.zip;
-    case RecordField::kHomeBbs: return station.homeBbs;
-  }
-  return {};
-}
-
 size_t searchFieldOffset(SearchField field, const formats::WpLayout& layout) {
   switch (searchFieldRow(field).recordField) {
     case RecordField::kName: return layout.nameOffset;

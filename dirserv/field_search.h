@@ -103,36 +103,17 @@ struct FieldSearch {
 // upper-cased, its first " ?" removed), or none.
 std::optional<FieldSearch> parseFieldSearch(std::string_view line);
 
-// The texts of one record, each up to its NUL, as the listing line reads them.
-struct StationFields {
-  std::string_view callsign, name, homeBbs, zip, qth;
-};
-
-// REQUIRES: `record` holds layout.recordSize bytes
-inline StationFields stationFieldsAt(const formats::WpLayout& layout, const unsigned char* record) {
-  return {formats::fieldText(record + layout.callsignOffset, formats::kWpCallsignWidth),
-          formats::fieldText(record + layout.nameOffset, formats::kWpNameWidth),
-          formats::fieldText(record + layout.homeBbsOffset, formats::kWpHomeBbsWidth),
-          formats::fieldText(record + layout.zipOffset, formats::kWpZipWidth),
-          formats::fieldText(record + layout.qthOffset, formats::kWpQthWidth)};
-}
-
-bool fieldSearchMatches(const FieldSearch& search, const StationFields& station);
-
-// The same in two halves, for a reader that takes only the field it needs:
-// whether a record can match at all (it has a callsign and a home BBS), and
+// The rule: a record matches a search when it has a callsign and a home BBS
+// (each up to its NUL; the listing line shows both) and the text of the
+// search's field matches. The pass over wp.sys (wp_scan.cpp) tests the first
+// half on the fields' first bytes, the second with these:
 // whether the text of the search's field matches.
-inline bool stationListable(const StationFields& station) {
-  return !station.callsign.empty() && !station.homeBbs.empty();
-}
 bool fieldTextMatches(const FieldSearch& search, std::string_view fieldText);
 // The same on the field's bytes, `width` of them, its text up to its first NUL.
 bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t width);
 // Where the search's field lies in a record of `layout`, and how wide it is.
 size_t searchFieldOffset(SearchField field, const formats::WpLayout& layout);
 size_t searchFieldWidth(SearchField field);
-// The text of the record field in a station's texts.
-std::string_view stationField(const StationFields& station, RecordField field);
 
 // The element of `address` (trimmed) just in front of the first place the
 // AREA run `run` stands in it behind its callsign: a smaller area that holds

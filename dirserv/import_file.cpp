@@ -51,7 +51,7 @@ void putBack(Append& a) {
   std::string path = a.file.path;
   if (a.created) {
     if (host::isOpen(a.file)) host::closeFile(a.file);
-    host::deleteCreatedFile(path);
+    host::deleteFileFollowingLinks(path);
     return;
   }
   if (a.changed && (host::isOpen(a.file) || host::openHostFile(a.file, path, host::Access::kReadWrite) == host::kOk)) {

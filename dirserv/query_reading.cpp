@@ -14,8 +14,9 @@ bool isRouteLine(const std::string& line) {
   return line.size() >= 2 && (line[0] == 'R' || line[0] == 'r') && line[1] == ':';
 }
 
-// Cuts `text` before the first `c`; a text without it stays whole.
-void cutBefore(std::string& text, char c) {
+// Erases `text` from its first `c` on, in place; a text without it stays
+// whole. (update_text.h's cutBefore gives the part before as a view.)
+void eraseFromFirst(std::string& text, char c) {
   size_t at = text.find(c);
   if (at != std::string::npos) text.erase(at);
 }
@@ -72,7 +73,7 @@ std::string senderCallsignOf(std::string_view headerLine) {
   } else if (!rest.empty()) {
     rest.erase(0, 1);
   }
-  cutBefore(rest, ' ');
+  eraseFromFirst(rest, ' ');
   return rest;
 }
 
@@ -85,7 +86,7 @@ std::string senderBbsOf(std::string_view routeLine, std::string_view bbsCallsign
   if (at != std::string::npos) rest.erase(0, at + 1);
   size_t dot = rest.find('.');
   rest.erase(dot != std::string::npos ? dot : 0);
-  cutBefore(rest, '-');
+  eraseFromFirst(rest, '-');
   return rest;
 }
 

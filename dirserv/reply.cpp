@@ -12,7 +12,6 @@
 #include "dirserv/index_file.h"
 #include "dirserv/index_search.h"
 #include "dirserv/listing_line.h"
-#include "dirserv/modes.h"
 #include "dirserv/query_reading.h"
 #include "dirserv/search_answer.h"
 #include "dirserv/search_caps.h"

@@ -11,13 +11,19 @@
 //   <empty line>
 //   /EX
 //
-// answerQuery() itself is declared in modes.h; this is the answer to one key.
 #include <string>
 
+#include "dirserv/config.h"
 #include "dirserv/failure.h"
 #include "dirserv/wp_database.h"
+#include "host/text_file.h"
 
 namespace dirserv {
+
+// Answers the query keys of the message (open at its first body line; read
+// to its end and closed) with one reply message appended to the import file;
+// a failure comes back as soon as it happens.
+Failure answerQuery(host::TextFile& message, const std::string& headerLine, const Config& config, WpFiles& wp);
 
 // Answers `key` into `reply`: a plain callsign by exact search, a key with
 // "*", "<" or ">" by a prefix, before or after listing. Adds the listing

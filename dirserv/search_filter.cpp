@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "dirserv/filter_lanes.h"
 #include "formats/wp_record.h"
 
 namespace dirserv {
@@ -72,15 +71,6 @@ SearchFilter startFilter(std::string_view start, size_t offset, size_t recordSiz
 }
 
 }  // namespace
-
-size_t mayMatch(const SearchFilter& f, const unsigned char* records, size_t count, size_t size, uint32_t* out) {
-  size_t n = 0;
-  for (size_t r = 0; r < count; ++r, records += size) {
-    out[n] = static_cast<uint32_t>(r);
-    n += lanes::filterPasses(f, records) ? size_t{1} : size_t{0};
-  }
-  return n;
-}
 
 SearchFilter makeSearchFilter(const FieldSearch& search, const formats::WpLayout& layout) {
   const size_t size = layout.recordSize;

@@ -37,13 +37,4 @@ struct SearchFilter {
 // The filter of a search over records of `layout`.
 SearchFilter makeSearchFilter(const FieldSearch& search, const formats::WpLayout& layout);
 
-// Which of `count` records of `recordSize` bytes back to back at `records`
-// may match: their numbers (0 to count - 1) go to `out`, in order; returns how
-// many. The kind is chosen once for the run, so the loop over the records is
-// one of a few plain ones.
-// REQUIRES: `out` has room for `count` numbers; the records are of the
-// filter's layout
-size_t mayMatch(const SearchFilter& filter, const unsigned char* records, size_t count, size_t recordSize,
-                uint32_t* out);
-
 }  // namespace dirserv

@@ -11,11 +11,12 @@
 // next records.
 // Compatibility: the cutting by positions, with its shifted pieces, is how the
 // BBSes' users have always had their update lines read.
+#include "dirserv/update_intake.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "dirserv/modes.h"
 #include "dirserv/update_fields.h"
 #include "dirserv/update_file.h"
 #include "dirserv/update_text.h"

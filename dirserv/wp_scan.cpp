@@ -95,7 +95,7 @@ void tryRecords(Scan& scan, const unsigned char* records, size_t count, int64_t 
   for (size_t k = 0; k < n; ++k) {
     const unsigned char* record = records + size_t{scan.candidates[k]} * size;
     const int64_t number = first + scan.candidates[k];
-    // fieldSearchMatches, with only the texts it needs taken: a callsign
+    // The rule's first half (field_search.h) on the first bytes: a callsign
     // or home BBS is empty when its first byte is the NUL.
     if (record[layout.callsignOffset] == 0 || record[layout.homeBbsOffset] == 0) continue;
     if (scan.any.all) {

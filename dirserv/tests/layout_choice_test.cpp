@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/modes.h"
+#include "dirserv/update_intake.h"
 #include "dirserv/tests/update_fixture.h"
 #include "dirserv/wp_database.h"
 #include "formats/bbs_profile.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dirserv/import_file.h"
-#include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
 #include "formats/ascii.h"
 #include "formats/bbs_profile.h"

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "dirserv/failure.h"
-#include "dirserv/modes.h"
+#include "dirserv/auto_update_intake.h"
+#include "dirserv/update_intake.h"
 #include "dirserv/wp_database.h"
 #include "formats/bbs_profile.h"
 #include "formats/record_layout.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/modes.h"
+#include "dirserv/update_intake.h"
 #include "dirserv/tests/update_fixture.h"
 #include "formats/update_record.h"
 
