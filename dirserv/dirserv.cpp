@@ -5,13 +5,11 @@
 #include <string>
 
 #include "about/about.h"
-#include "dirserv/auto_update_intake.h"
-#include "dirserv/config.h"
+#include "dirserv/bbs/bbs_files.h"
 #include "dirserv/failure.h"
-#include "dirserv/reply.h"
-#include "dirserv/update_intake.h"
+#include "dirserv/message/reply.h"
+#include "dirserv/update/update_intakes.h"
 #include "dirserv/version.h"
-#include "dirserv/wp_database.h"
 #include "formats/ascii.h"
 #include "host/console.h"
 #include "host/environment.h"

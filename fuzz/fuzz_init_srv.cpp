@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "dirserv/config.h"
+#include "dirserv/bbs/config.h"
 #include "formats/bbs_profile.h"
 #include "fuzz/fuzz_support.h"
 #include "host/memory/memory_host.h"

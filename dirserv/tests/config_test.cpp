@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // init.srv and fbb.conf: which lines count, what is taken from them, and the
 // ends of a run without a usable configuration, beside either BBS.
-#include "dirserv/config.h"
+#include "dirserv/bbs/config.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/bbs_conf.h"
+#include "dirserv/bbs/bbs_conf.h"
+#include "dirserv/bbs/wp_database.h"
 #include "dirserv/dirserv.h"
-#include "dirserv/wp_database.h"
 #include "formats/bbs_profile.h"
 #include "host/file.h"
 #include "host/speaker.h"

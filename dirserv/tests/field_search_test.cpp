@@ -2,7 +2,7 @@
 // The quick filter of the searches by field never turns away a record that
 // the matching rule takes, whatever bytes the fields hold; and the pass over
 // wp.sys takes whole records only and reports a file it cannot open.
-#include "dirserv/field_search.h"
+#include "dirserv/field/field_search.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dirserv/filter_lanes.h"
-#include "dirserv/search_filter.h"
+#include "dirserv/field/filter_lanes.h"
+#include "dirserv/field/search_filter.h"
+#include "dirserv/field/wp_scan.h"
 #include "dirserv/tests/random_bytes.h"
-#include "dirserv/wp_scan.h"
 #include "formats/record_layout.h"
 #include "host/dos_error.h"
 #include "host/fault.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // exactSearch and the range listings over small index and database files.
-#include "dirserv/index_search.h"
+#include "dirserv/callsign/index_search.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/index_file.h"
-#include "dirserv/reply.h"
-#include "dirserv/wp_database.h"
+#include "dirserv/bbs/wp_database.h"
+#include "dirserv/callsign/index_file.h"
+#include "dirserv/message/reply.h"
 #include "formats/bbs_profile.h"
 #include "host/fault.h"
 #include "tests/test_support.h"

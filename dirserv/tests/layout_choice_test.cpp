@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/update_intake.h"
+#include "dirserv/bbs/wp_database.h"
 #include "dirserv/tests/update_fixture.h"
-#include "dirserv/wp_database.h"
+#include "dirserv/update/update_intake.h"
 #include "formats/bbs_profile.h"
 #include "tests/wp_bytes.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The query body into keys and route line; header and route line into the
 // sender and the BBS the reply goes to.
-#include "dirserv/query_reading.h"
+#include "dirserv/message/query_reading.h"
 
 #include <gtest/gtest.h>
 

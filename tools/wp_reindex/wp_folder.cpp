@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "dirserv/bbs_conf.h"
-#include "dirserv/config.h"
+#include "dirserv/bbs/bbs_files.h"
 #include "dirserv/failure.h"
 #include "host/console.h"
 #include "host/dos_error.h"
