@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "dirserv/ham_forms.h"
+#include "dirserv/message/ham_forms.h"
 #include "formats/bbs_profile.h"
 #include "tests/test_support.h"
 #include "tests/wp_bytes.h"
