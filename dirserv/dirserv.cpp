@@ -5,15 +5,16 @@
 #include <string>
 
 #include "about/about.h"
-#include "dirserv/config.h"
+#include "dirserv/bbs/bbs_files.h"
 #include "dirserv/failure.h"
-#include "dirserv/modes.h"
+#include "dirserv/message/reply.h"
+#include "dirserv/update/update_intakes.h"
 #include "dirserv/version.h"
-#include "dirserv/wp_database.h"
 #include "formats/ascii.h"
 #include "host/console.h"
 #include "host/environment.h"
 #include "host/file.h"
+#include "host/owned_file.h"
 #include "host/process.h"
 #include "host/speaker.h"
 #include "host/system_log.h"
@@ -79,19 +80,19 @@ void soundAlarm() {
 // The message's work; `alarm` tells that no configuration file opened.
 Failure serveMessage(const std::string& messagePath, const std::string& serverFolder,
                      const formats::BbsProfile& profile, const std::string& fbbConfVariable, bool& alarm) {
-  host::TextFile message;
+  host::OwnedText message;
   std::string headerLine;
   std::string subjectLine;
-  if (Failure f = failureOf(host::openText(message, messagePath, profile.bareLfEndsLine), messagePath); f.failed()) {
+  if (Failure f = failureOf(host::openText(*message, messagePath, profile.bareLfEndsLine), messagePath); f.failed()) {
     return f;
   }
-  if (Failure f = failureOf(host::readLine(message, headerLine), messagePath); f.failed()) return f;
-  if (Failure f = failureOf(host::readLine(message, subjectLine), messagePath); f.failed()) return f;
+  if (Failure f = failureOf(host::readLine(*message, headerLine), messagePath); f.failed()) return f;
+  if (Failure f = failureOf(host::readLine(*message, subjectLine), messagePath); f.failed()) return f;
   formats::upperCaseAscii(subjectLine);
 
-  Failure failure;
-  std::optional<Config> config = readConfiguration(profile, fbbConfVariable, failure);
-  if (failure.failed()) return failure;
+  Result<std::optional<Config>> read = readConfiguration(profile, fbbConfVariable);
+  if (read.failed()) return read.failure();
+  std::optional<Config>& config = *read;
   if (!config) {
     alarm = true;
     return Failure{};
@@ -99,16 +100,17 @@ Failure serveMessage(const std::string& messagePath, const std::string& serverFo
   config->serverFolder = serverFolder;
   WpFiles wp = wpFilesIn(config->wpDirectory, profile);
   wp.indexSource.serverFolder = serverFolder;
+  Failure failure;
   switch (chooseMode(subjectLine)) {
-    case ServerMode::kQuery: failure = answerQuery(message, headerLine, *config, wp); break;
-    case ServerMode::kUpdate: failure = takeInUpdates(message, wp); break;
-    case ServerMode::kAutoUpdate: failure = takeInAutoUpdates(message, wp); break;
-    case ServerMode::kNone: host::closeText(message); break;  // released unread, as at the end of a run
+    case ServerMode::kQuery: failure = answerQuery(*message, headerLine, *config, wp); break;
+    case ServerMode::kUpdate: failure = takeInUpdates(*message, wp); break;
+    case ServerMode::kAutoUpdate: failure = takeInAutoUpdates(*message, wp); break;
+    case ServerMode::kNone: host::closeText(*message); break;  // released unread, as at the end of a run
   }
   if (failure.failed()) return failure;
   // The BBS leaves the message's file to its server: it goes once the message
   // has been dealt with. One that is gone already or cannot go changes nothing.
-  host::deleteHostFile(message.file.path);
+  host::deleteHostFile(message->file.path);
   return Failure{};
 }
 

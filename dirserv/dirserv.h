@@ -8,10 +8,18 @@
 //
 // Exit status: 0 for every ordinary end; otherwise the failure rule's number.
 #include <string>
+#include <string_view>
 
 #include "formats/bbs_profile.h"
 
 namespace dirserv {
+
+// The server's three kinds of work (reply.h, update_intake.h,
+// auto_update_intake.h), or none.
+enum class ServerMode { kQuery, kUpdate, kAutoUpdate, kNone };
+
+// The mode an upper-cased subject line asks for.
+ServerMode chooseMode(std::string_view subject);
 
 // The run as the BBS starts it: the build's own BBS profile, fbb.conf named
 // by the environment.

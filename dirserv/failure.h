@@ -6,7 +6,9 @@
 // naming the error number and the file (each control byte of its name shown
 // as "?"), and that number as exit status. Nothing already written whole is
 // undone.
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "host/dos_error.h"
 
@@ -27,6 +29,28 @@ inline Failure failureOf(int dosError, const std::string& file) {
   if (dosError == host::kOk) return Failure{};
   return Failure{dosError, file, ""};
 }
+
+// What an operation that makes a value gives back: the value, or the failure
+// that kept it from being made. (One that makes none returns a Failure.)
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}
+  // REQUIRES: failure.failed()
+  Result(Failure failure) : failure_(std::move(failure)) {}
+
+  bool failed() const { return failure_.failed(); }
+  const Failure& failure() const { return failure_; }
+  // REQUIRES: !failed()
+  T& operator*() { return *value_; }
+  const T& operator*() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+
+ private:
+  std::optional<T> value_;
+  Failure failure_;
+};
 
 // The report's one line, "\n" included.
 std::string failureReport(const Failure& failure);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "dirserv/config.h"
+#include "dirserv/bbs/config.h"
 #include "formats/bbs_profile.h"
 #include "fuzz/fuzz_support.h"
 #include "host/memory/memory_host.h"
@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (read.status != 0) return 0;
 
   // The configuration that run read, read again as the server reads it.
-  dirserv::Failure failure;
-  const std::optional<dirserv::Config> again = dirserv::readConfiguration(formats::ownBbsProfile(), "", failure);
-  require(again.has_value() && !failure.failed(), "the configuration does not read again");
-  const dirserv::Config& config = *again;
+  const dirserv::Result<std::optional<dirserv::Config>> again =
+      dirserv::readConfiguration(formats::ownBbsProfile(), "");
+  require(!again.failed() && again->has_value(), "the configuration does not read again");
+  const dirserv::Config& config = **again;
   require(config.bbsCallsign.find('.') == std::string::npos, "a BBS callsign with a dot: " + config.bbsCallsign);
   const std::string& wp = config.wpDirectory;
   // It ends in WP\, unless it was cut to 255 characters as every text is.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/ham_forms.h"
+#include "dirserv/message/ham_forms.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

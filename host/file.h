@@ -67,18 +67,26 @@ int fileSize(File& f, int64_t& size);
 int truncateFile(File& f, int64_t size);
 // Closes the file; it is no longer open whatever the result.
 int closeFile(File& f);
+// Closes the file as the end of the process would: no counted operation (the
+// fault seam is not taken) and no result. For a file a failed step leaves
+// open on its way out (host/owned_file.h); a file not open is left alone.
+void releaseFile(File& f);
 
 // Moves a file over another (same folder); kAccessDenied or the open mapping on failure.
 int renameHostFile(const std::string& from, const std::string& to);
-// Removes a file, quietly: used only to clean up after ourselves.
-void removeHostFile(const std::string& hostPath);
+// Three ways to delete a file, which differ in what they report and what the
+// path names:
+// Removes a file quietly: no result, and past the fault seam (not counted).
+// Used only to clean up after ourselves.
+void removeHostFileQuietly(const std::string& hostPath);
 // Deletes a closed file, through the fault seam (FileOperation::kDelete):
-// 0, kFileNotFound when it is gone already, or the DOS number.
+// 0, kFileNotFound when it is gone already, or the DOS number. A symbolic
+// link is deleted itself.
 int deleteHostFile(const std::string& hostPath);
-// Deletes a closed file this run created, as deleteHostFile does: the file
-// itself, also when its path named it through a symbolic link (the create
-// made the link's target), which then stays as it was.
-int deleteCreatedFile(const std::string& hostPath);
+// Deletes a closed file this run created, as deleteHostFile does, but
+// following symbolic links: the file itself, also when its path named it
+// through one (the create made the link's target), which then stays as it was.
+int deleteFileFollowingLinks(const std::string& hostPath);
 // Whether a DOS-style path names a file that is there (not a folder), found as
 // openFile finds it. Only a look: nothing is opened and the fault seam is not
 // taken, so a program may ask before it opens anything.

@@ -71,8 +71,8 @@ bool Transfer::openOutput(const std::string& path) {
   // its name goes first, and so does a link planted there, which would
   // otherwise send the index over whatever file it names.
   if (existingError == host::kOk || existingError == host::kFileNotFound) {
-    host::removeHostFile(leftOver);
-    host::removeHostFile(tempHostPath_);
+    host::removeHostFileQuietly(leftOver);
+    host::removeHostFileQuietly(tempHostPath_);
   }
   if ((existingError != host::kOk && existingError != host::kFileNotFound) ||
       host::createNewTransientHostFile(output_, tempHostPath_) != host::kOk) {
@@ -133,7 +133,7 @@ bool Transfer::closeOutput() {
 void Transfer::discardOutput() {
   if (tempHostPath_.empty()) return;
   host::closeFile(output_);
-  host::removeHostFile(tempHostPath_);
+  host::removeHostFileQuietly(tempHostPath_);
   tempHostPath_.clear();
 }
 

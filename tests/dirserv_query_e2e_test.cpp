@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "dirserv/ham_forms.h"
+#include "dirserv/message/ham_forms.h"
 #include "formats/bbs_profile.h"
 #include "tests/test_support.h"
 #include "tests/wp_bytes.h"
@@ -786,7 +786,9 @@ TEST_F(QueryE2eTest, ServersRefreshingAtOnceEachSeeAWholeIndex) {
     wptest::writeFile(wp + "/wp_sys.ndx", wpbytes::indexOf(std::vector<Station>(stations.begin(), stations.begin() + 100)));
     std::filesystem::last_write_time(wp + "/wp.sys", std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
     std::vector<pid_t> children;
-    for (int k = 0; k < 4; ++k) {
+    // wp-reindex starts ndxbuild, which an emulator (qemu-user) does not run.
+    const int runs = wptest::underEmulator() ? 3 : 4;
+    for (int k = 0; k < runs; ++k) {
       const std::string name = "msg" + std::to_string(k) + ".txt";
       wptest::writeFile(dir_ / name, message_);
       pid_t pid = ::fork();

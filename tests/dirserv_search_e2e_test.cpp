@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/ham_forms.h"
+#include "dirserv/message/ham_forms.h"
 #include "formats/calendar.h"
 #include "formats/fixed_text.h"
 #include "formats/index_entry.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // init.srv and fbb.conf: which lines count, what is taken from them, and the
 // ends of a run without a usable configuration, beside either BBS.
-#include "dirserv/config.h"
+#include "dirserv/bbs/config.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/bbs_conf.h"
+#include "dirserv/bbs/bbs_conf.h"
+#include "dirserv/bbs/wp_database.h"
 #include "dirserv/dirserv.h"
-#include "dirserv/wp_database.h"
 #include "formats/bbs_profile.h"
 #include "host/file.h"
 #include "host/speaker.h"
@@ -20,6 +20,15 @@
 
 namespace dirserv {
 namespace {
+
+// A reading's configuration, none also on a failure, which goes to `failure`.
+std::optional<Config> configOf(const Result<std::optional<Config>>& read, Failure& failure) {
+  failure = read.failed() ? read.failure() : Failure{};
+  return read.failed() ? std::nullopt : *read;
+}
+
+// A reading of fbb.conf's status: 0, or the DOS number of its failure.
+int statusOf(const Result<BbsConf>& read) { return read.failure().code; }
 
 // Fourteen configuration lines in CR LF form, with `first`, `fifth` and
 // `fourteenth` in their places.
@@ -56,7 +65,7 @@ class ConfigTest : public ::testing::Test {
   // fails the test.
   Config read(const formats::BbsProfile& profile = formats::kDosBbs) {
     Failure failure;
-    std::optional<Config> config = readConfiguration(profile, fbbConf(), failure);
+    std::optional<Config> config = configOf(readConfiguration(profile, fbbConf()), failure);
     EXPECT_FALSE(failure.failed()) << failureReport(failure);
     EXPECT_TRUE(config.has_value());
     return config.value_or(Config{});
@@ -152,7 +161,7 @@ TEST_F(ConfigTest, FewerThanFourteenLinesAreAFailedReadSayingWhichLine) {
     }
     wptest::writeFile(dir_ / "init.srv", text);
     Failure failure;
-    EXPECT_FALSE(readConfiguration(formats::kDosBbs, "", failure).has_value()) << lines;
+    EXPECT_FALSE(configOf(readConfiguration(formats::kDosBbs, ""), failure).has_value()) << lines;
     EXPECT_EQ(failure.code, 100) << lines;
     EXPECT_EQ(failure.file, "init.srv");
     const std::string report = failureReport(failure);
@@ -232,7 +241,7 @@ TEST_F(BbsConfTest, AMissingCallsignIsAFailedReadOfFbbConf) {
   for (const std::string& text : cases) {
     wptest::writeFile(fbbConf(), text);
     Failure failure;
-    EXPECT_FALSE(readConfiguration(formats::kLinuxBbs, fbbConf(), failure).has_value()) << text;
+    EXPECT_FALSE(configOf(readConfiguration(formats::kLinuxBbs, fbbConf()), failure).has_value()) << text;
     EXPECT_EQ(failure.code, 100) << text;
     EXPECT_EQ(failure.file, fbbConf());
     const std::string report = failureReport(failure);
@@ -245,17 +254,20 @@ TEST_F(BbsConfTest, AMissingCallsignIsAFailedReadOfFbbConf) {
 // defaults applied, and the error of a file that does not open.
 TEST(ReadBbsConfTest, FillsTheValuesOrGivesTheOpenError) {
   wptest::TempDir dir;
+  EXPECT_EQ(statusOf(readBbsConf(dir / "none.conf", formats::kLinuxBbs)), 2);
   BbsConf conf;
-  conf.callsign = "stale";
-  EXPECT_EQ(readBbsConf(dir / "none.conf", formats::kLinuxBbs, conf), 2);
   wptest::writeFile(dir / "fbb.conf", "callsign = QX0BBS.#NCA.CA.USA.NOAM\r\n");
-  ASSERT_EQ(readBbsConf(dir / "fbb.conf", formats::kLinuxBbs, conf), 0);
+  Result<BbsConf> read = readBbsConf(dir / "fbb.conf", formats::kLinuxBbs);
+  ASSERT_EQ(statusOf(read), 0);
+  conf = *read;
   EXPECT_TRUE(conf.hasCallsign);
   EXPECT_EQ(conf.callsign, "QX0BBS.#NCA.CA.USA.NOAM");
   EXPECT_EQ(conf.data, "/var/ax25/fbb");
   EXPECT_EQ(conf.import, "/var/ax25/fbb/mail/mail.in");
   wptest::writeFile(dir / "fbb.conf", "data = /d\r\n");
-  ASSERT_EQ(readBbsConf(dir / "fbb.conf", formats::kLinuxBbs, conf), 0);
+  read = readBbsConf(dir / "fbb.conf", formats::kLinuxBbs);
+  ASSERT_EQ(statusOf(read), 0);
+  conf = *read;
   EXPECT_FALSE(conf.hasCallsign);
   EXPECT_EQ(conf.callsign, "");
   EXPECT_EQ(conf.data, "/d");
@@ -273,9 +285,9 @@ TEST_F(BbsConfTest, InitSrvInTheCurrentFolderComesFirst) {
 TEST_F(BbsConfTest, TheDosBbsReadsNoFbbConf) {
   wptest::writeFile(fbbConf(), "callsign = QX0BBS\ndata = /d\nimport = /m\n");
   Failure failure;
-  EXPECT_FALSE(readConfiguration(formats::kDosBbs, fbbConf(), failure).has_value());
+  EXPECT_FALSE(configOf(readConfiguration(formats::kDosBbs, fbbConf()), failure).has_value());
   EXPECT_FALSE(failure.failed());
-  EXPECT_TRUE(readConfiguration(formats::kLinuxBbs, fbbConf(), failure).has_value());
+  EXPECT_TRUE(configOf(readConfiguration(formats::kLinuxBbs, fbbConf()), failure).has_value());
 }
 
 TEST(FbbConfPathTest, TheFileFbbconfNamesElseTheBbssDefault) {
@@ -298,11 +310,11 @@ TEST_F(ConfigTest, NoConfigurationFileIsNoneAndNoFailure) {
   if (machineHasRootInitSrv()) GTEST_SKIP() << "this machine has a \\fbb\\init.srv";
   for (const formats::BbsProfile* profile : {&formats::kDosBbs, &formats::kLinuxBbs}) {
     Failure failure;
-    EXPECT_FALSE(readConfiguration(*profile, fbbConf(), failure).has_value()) << profile->name;
+    EXPECT_FALSE(configOf(readConfiguration(*profile, fbbConf()), failure).has_value()) << profile->name;
     EXPECT_FALSE(failure.failed()) << profile->name;
     // An init.srv that cannot be opened as a file falls back like a missing one.
     wptest::makeDirs(dir_ / "init.srv");
-    EXPECT_FALSE(readConfiguration(*profile, fbbConf(), failure).has_value()) << profile->name;
+    EXPECT_FALSE(configOf(readConfiguration(*profile, fbbConf()), failure).has_value()) << profile->name;
     EXPECT_FALSE(failure.failed()) << profile->name;
   }
 }

@@ -2,25 +2,78 @@
 // The quick filter of the searches by field never turns away a record that
 // the matching rule takes, whatever bytes the fields hold; and the pass over
 // wp.sys takes whole records only and reports a file it cannot open.
-#include "dirserv/field_search.h"
+#include "dirserv/field/field_search.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__linux__)
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#endif
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "dirserv/search_filter.h"
+#include "dirserv/field/filter_lanes.h"
+#include "dirserv/field/search_filter.h"
+#include "dirserv/field/wp_scan.h"
 #include "dirserv/tests/random_bytes.h"
-#include "dirserv/wp_scan.h"
 #include "formats/record_layout.h"
 #include "host/dos_error.h"
+#include "host/fault.h"
 #include "tests/test_support.h"
 #include "tests/wp_bytes.h"
 
 namespace dirserv {
 namespace {
+
+// The texts of one record, each up to its NUL, as the listing line reads them.
+struct StationFields {
+  std::string_view callsign, name, homeBbs, zip, qth;
+};
+
+// REQUIRES: `record` holds layout.recordSize bytes
+StationFields stationFieldsAt(const formats::WpLayout& layout, const unsigned char* record) {
+  return {formats::fieldText(record + layout.callsignOffset, formats::kWpCallsignWidth),
+          formats::fieldText(record + layout.nameOffset, formats::kWpNameWidth),
+          formats::fieldText(record + layout.homeBbsOffset, formats::kWpHomeBbsWidth),
+          formats::fieldText(record + layout.zipOffset, formats::kWpZipWidth),
+          formats::fieldText(record + layout.qthOffset, formats::kWpQthWidth)};
+}
+
+// The matching rule of field_search.h on a station's texts, each field named
+// here on its own, apart from the table the server reads.
+bool fieldSearchMatches(const FieldSearch& search, const StationFields& station) {
+  if (station.callsign.empty() || station.homeBbs.empty()) return false;
+  switch (search.field) {
+    case SearchField::kName: return fieldTextMatches(search, station.name);
+    case SearchField::kQth: return fieldTextMatches(search, station.qth);
+    case SearchField::kZip: return fieldTextMatches(search, station.zip);
+    case SearchField::kHome:
+    case SearchField::kArea: return fieldTextMatches(search, station.homeBbs);
+  }
+  return false;
+}
+
+// Which of `count` records of `recordSize` bytes back to back at `records`
+// the filter lets through: their numbers (0 to count - 1) go to `out`, in
+// order; returns how many.
+size_t mayMatch(const SearchFilter& f, const unsigned char* records, size_t count, size_t size, uint32_t* out) {
+  size_t n = 0;
+  for (size_t r = 0; r < count; ++r, records += size) {
+    out[n] = static_cast<uint32_t>(r);
+    n += lanes::filterPasses(f, records) ? size_t{1} : size_t{0};
+  }
+  return n;
+}
 
 // Bytes that the filter's loose folding (byte | 0x20) confuses with others,
 // blanks the rule trims, dots and NULs.
@@ -81,13 +134,13 @@ TEST(WpScan, WholeRecordsOnlyAndAFileThatIsNotThere) {
   wptest::writeFile(dir / "wp.sys", db);
   std::vector<FieldSearch> searches = {*parseFieldSearch("NAME JEAN")};
   std::vector<SearchHits> hits;
-  ASSERT_EQ(scanDatabase(dir / "wp.sys", l, searches, 2, hits), 0);
+  ASSERT_EQ(scanDatabase(dir / "wp.sys", l, searches, 2, hits).code, 0);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].count, 3);
   ASSERT_EQ(hits[0].first.size(), 2u);  // equal callsigns in record order
   EXPECT_EQ(hits[0].first[0].recordNumber, 0);
   EXPECT_EQ(hits[0].first[1].recordNumber, 1);
-  EXPECT_EQ(scanDatabase(dir / "none.sys", l, searches, 2, hits), host::kFileNotFound);
+  EXPECT_EQ(scanDatabase(dir / "none.sys", l, searches, 2, hits).code, host::kFileNotFound);
 }
 
 // Transfers of any size, cutting records anywhere, or one that holds the
@@ -107,7 +160,7 @@ TEST(WpScan, TheSameHitsWhereverTransfersCutTheRecords) {
                                                *parseFieldSearch("ZIP 75003")};
     auto hitsWith = [&](size_t transfer) {
       std::vector<SearchHits> hits;
-      EXPECT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer), 0);
+      EXPECT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer).code, 0);
       std::vector<std::vector<int64_t>> numbers;
       for (const SearchHits& h : hits) {
         numbers.push_back({h.count});
@@ -126,6 +179,61 @@ TEST(WpScan, TheSameHitsWhereverTransfersCutTheRecords) {
     }
   }
 }
+
+#if defined(__linux__)
+// The access modes of this process's descriptors open on the file the
+// watched path names, looked up as a read of it begins (the system's own
+// record of each descriptor, not the host layer's).
+std::string gWatchedFile;
+std::vector<int> gModesSeen;
+
+std::string realPathOf(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::string();
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+void noteAccessModes(host::FileOperation kind, const std::string& hostPath) {
+  if (kind != host::FileOperation::kRead || realPathOf(hostPath) != gWatchedFile) return;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return;
+  while (const dirent* entry = ::readdir(fds)) {
+    const std::string fd = entry->d_name;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+    if (n <= 0 || std::string(target, static_cast<size_t>(n)) != gWatchedFile) continue;
+    std::ifstream info("/proc/self/fdinfo/" + fd);
+    std::string key;
+    while (info >> key) {
+      if (key != "flags:") continue;
+      std::string octal;
+      info >> octal;
+      gModesSeen.push_back(static_cast<int>(std::stol(octal, nullptr, 8)) & O_ACCMODE);
+      break;
+    }
+  }
+  ::closedir(fds);
+}
+
+// The pass over wp.sys opens it for reading only: the server may be run by a
+// user who may read wp.sys but not write it, and it never writes it.
+TEST(WpScan, OpensWpSysForReadingOnly) {
+  wptest::TempDir dir;
+  const formats::WpLayout& l = formats::kLayout194.database;
+  wptest::writeFile(dir / "wp.sys", wpbytes::wpSysBytes({{"QX1ABC", "QX1BBS.FRA", "Jean", "75001", "Paris"}}, l));
+  gWatchedFile = realPathOf(dir / "wp.sys");
+  gModesSeen.clear();
+  std::vector<SearchHits> hits;
+  host::setOperationHook(noteAccessModes);
+  const Failure scanned = scanDatabase(dir / "wp.sys", l, {*parseFieldSearch("NAME JEAN")}, 2, hits);
+  host::setOperationHook(nullptr);
+  ASSERT_FALSE(scanned.failed());
+  ASSERT_FALSE(gModesSeen.empty()) << "no read of wp.sys seen";
+  for (int mode : gModesSeen) EXPECT_EQ(mode, O_RDONLY);
+}
+#endif
 
 }  // namespace
 }  // namespace dirserv

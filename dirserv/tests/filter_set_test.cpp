@@ -2,7 +2,7 @@
 // The filters of many searches tried together pass every record that one of
 // them passes alone, with that search's slot among the bits the record comes
 // out with: the pass over wp.sys tries a search only on those.
-#include "dirserv/filter_set.h"
+#include "dirserv/field/filter_set.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/field_search.h"
-#include "dirserv/filter_lanes.h"
-#include "dirserv/search_filter.h"
+#include "dirserv/field/field_search.h"
+#include "dirserv/field/filter_lanes.h"
+#include "dirserv/field/search_filter.h"
 #include "dirserv/tests/random_bytes.h"
 #include "formats/record_layout.h"
 #include "formats/wp_record.h"

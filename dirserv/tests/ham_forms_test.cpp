@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The query forms of the old guides: what keys a line stands for, and where a
 // DE line sends the reply.
-#include "dirserv/ham_forms.h"
+#include "dirserv/message/ham_forms.h"
 
 #include <gtest/gtest.h>
 

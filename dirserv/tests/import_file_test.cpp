@@ -3,7 +3,7 @@
 // an end mark near its end given up to the reply; line ends inside a text
 // written as blanks; the lock taken, waited for and removed; and every
 // failure leaving the file exactly as it was.
-#include "dirserv/import_file.h"
+#include "dirserv/bbs/import_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/import_lock.h"
+#include "dirserv/bbs/import_lock.h"
 #include "formats/bbs_profile.h"
 #include "host/fault.h"
 #include "host/wait.h"

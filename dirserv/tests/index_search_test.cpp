@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // exactSearch and the range listings over small index and database files.
-#include "dirserv/index_search.h"
+#include "dirserv/callsign/index_search.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/index_file.h"
-#include "dirserv/reply.h"
-#include "dirserv/wp_database.h"
+#include "dirserv/bbs/wp_database.h"
+#include "dirserv/callsign/index_file.h"
+#include "dirserv/message/reply.h"
 #include "formats/bbs_profile.h"
 #include "host/fault.h"
 #include "tests/test_support.h"
@@ -62,11 +62,13 @@ class IndexSearchTest : public ::testing::Test {
 
   // Whether the exact search finds `key`; the entry found is kept in entry_.
   bool exact(const std::string& key) {
-    IndexFile index;
-    EXPECT_FALSE(openIndex(index, wp_.index).failed());
-    std::optional<formats::IndexEntry> found = exactSearch(index, key);
-    EXPECT_FALSE(index.failure.failed());
-    EXPECT_FALSE(closeIndex(index).failed());
+    Result<IndexFile> index = openIndex(wp_.index);
+    EXPECT_FALSE(index.failed());
+    if (index.failed()) return false;
+    const Result<std::optional<formats::IndexEntry>> search = exactSearch(*index, key);
+    EXPECT_FALSE(search.failed());
+    EXPECT_FALSE(closeIndex(*index).failed());
+    const std::optional<formats::IndexEntry> found = search.failed() ? std::nullopt : *search;
     if (found) entry_ = *found;
     found_ = found.has_value();
     return found_;

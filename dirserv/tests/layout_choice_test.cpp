@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/modes.h"
+#include "dirserv/bbs/wp_database.h"
 #include "dirserv/tests/update_fixture.h"
-#include "dirserv/wp_database.h"
+#include "dirserv/update/update_intake.h"
 #include "formats/bbs_profile.h"
 #include "tests/wp_bytes.h"
 
@@ -102,8 +102,7 @@ TEST(LayoutChoice, AnUpdateFileOfTheOtherSizeIsNeverContinued) {
     EXPECT_NE(failure.detail.find(tree.wpDirectory() + "wp.sys"), std::string::npos) << failure.detail;
     EXPECT_EQ(tree.updateBytes(), c.fbbWp);
     WpFiles wp = wpFilesIn(tree.wpDirectory(), formats::kLinuxBbs);
-    readWpRecord(wp, 0, failure);
-    EXPECT_FALSE(failure.failed());
+    EXPECT_FALSE(readWpRecord(wp, 0).failed());
   }
 }
 
@@ -140,9 +139,9 @@ TEST(LayoutChoice, TheFirstRecordReadDecides) {
     UpdateTree tree;
     tree.writeWpFile("wp.sys", wpbytes::wpSysBytes(kStations, layout->database));
     WpFiles wp = wpFilesIn(tree.wpDirectory(), formats::kLinuxBbs);
-    Failure failure;
-    formats::WpRecord r = readWpRecord(wp, 2, failure);
-    EXPECT_FALSE(failure.failed());
+    const Result<formats::WpRecord> read = readWpRecord(wp, 2);
+    ASSERT_FALSE(read.failed());
+    const formats::WpRecord& r = *read;
     EXPECT_EQ(wp.layout, layout);
     EXPECT_EQ(formats::wpCallsign(layout->database, r), "QX2AB");
     EXPECT_EQ(formats::wpHomeBbs(layout->database, r), "QX0BBS.#NCA.CA.USA.NOAM");
@@ -180,9 +179,9 @@ TEST(LayoutChoice, EachBbsProfileChoosesItsOwnWay) {
     UpdateTree tree;
     if (c.wpSys != nullptr) tree.writeWpFile("wp.sys", wpbytes::wpSysBytes(kStations, *c.wpSys));
     WpFiles wp = wpFilesIn(tree.wpDirectory(), *c.profile);
-    Failure failure;
-    EXPECT_EQ(recordLayout(wp, failure), c.expected);
-    EXPECT_FALSE(failure.failed());
+    const Result<const formats::RecordLayout*> layout = recordLayout(wp);
+    ASSERT_FALSE(layout.failed());
+    EXPECT_EQ(*layout, c.expected);
   }
 }
 

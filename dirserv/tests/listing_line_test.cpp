@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The listing line's forms, from records built field by field.
-#include "dirserv/listing_line.h"
+#include "dirserv/bbs/listing_line.h"
 
 #include <gtest/gtest.h>
 

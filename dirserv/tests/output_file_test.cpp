@@ -2,7 +2,7 @@
 // The import file and fbb.wp when another writer makes them between the
 // server's failed open and its create: nothing of theirs is emptied, and the
 // reply or the records follow what they wrote.
-#include "dirserv/output_file.h"
+#include "dirserv/bbs/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/import_file.h"
-#include "dirserv/modes.h"
+#include "dirserv/bbs/import_file.h"
 #include "dirserv/tests/update_fixture.h"
 #include "formats/ascii.h"
 #include "formats/bbs_profile.h"

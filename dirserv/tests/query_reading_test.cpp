@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The query body into keys and route line; header and route line into the
 // sender and the BBS the reply goes to.
-#include "dirserv/query_reading.h"
+#include "dirserv/message/query_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,10 @@ class QueryReadingTest : public ::testing::Test {
     wptest::writeFile(path, body);
     host::TextFile message;
     EXPECT_EQ(host::openText(message, path, profile.bareLfEndsLine), 0);
-    Failure failure;
-    QueryBody read = readQueryBody(message, failure);
-    EXPECT_FALSE(failure.failed());
+    Result<QueryBody> read = readQueryBody(message);
+    EXPECT_FALSE(read.failed());
     EXPECT_FALSE(host::isOpen(message.file));
-    return read;
+    return read.failed() ? QueryBody{} : *read;
   }
 
   // The texts of the keys read, in order.

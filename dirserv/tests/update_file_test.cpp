@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
+#include "dirserv/update/auto_update_intake.h"
+#include "dirserv/update/update_intake.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "dirserv/bbs/wp_database.h"
 #include "dirserv/failure.h"
-#include "dirserv/modes.h"
-#include "dirserv/wp_database.h"
+#include "dirserv/update/auto_update_intake.h"
+#include "dirserv/update/update_intake.h"
 #include "formats/bbs_profile.h"
 #include "formats/record_layout.h"
 #include "host/file.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
+#include "dirserv/update/update_intake.h"
 #include "formats/update_record.h"
 
 namespace dirserv::testing {

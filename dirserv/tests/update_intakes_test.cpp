@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/modes.h"
 #include "dirserv/tests/update_fixture.h"
 #include "formats/update_record.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dirserv/update_text.h"
+#include "dirserv/update/update_text.h"
 
 namespace dirserv {
 namespace {

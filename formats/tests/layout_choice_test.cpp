@@ -99,7 +99,7 @@ TEST(LayoutChoice, SizesTellWhatTheRecordsDoNot) {
       {"free records of 194 bytes", free194, -1, &kLayout194, LayoutSign::kWholeRecords},
       {"free records of 202 bytes", free202, -1, &kLayout202, LayoutSign::kWholeRecords},
       // Whole records of one width only: that width, whatever fbb.wp holds
-      // (an update run then stops, dirserv/update_file.h).
+      // (an update run then stops, dirserv/update/update_file.h).
       {"free records, 112-byte updates", free194, 112, &kLayout194, LayoutSign::kWholeRecords},
       {"free records whole at both", freeBoth, -1, nullptr, LayoutSign::kOwnFreeOnly},
       {"free records whole at both, 108-byte updates", freeBoth, 216, &kLayout194, LayoutSign::kUpdateFile},

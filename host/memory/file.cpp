@@ -298,6 +298,12 @@ int closeFile(File& f) {
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
+void releaseFile(File& f) {
+  OpenFile* o = openOf(f);
+  f.handle = kNoFile;
+  if (o != nullptr) *o = OpenFile{};
+}
+
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
   Where source = memtree::locate(from);
@@ -317,7 +323,7 @@ int renameHostFile(const std::string& from, const std::string& to) {
   return kOk;
 }
 
-void removeHostFile(const std::string& hp) { unlinkRaw(hp); }
+void removeHostFileQuietly(const std::string& hp) { unlinkRaw(hp); }
 
 int deleteHostFile(const std::string& hp) {
   if (int err = takeFault(FileOperation::kDelete, hp)) return dosErrorFromOpen(err, hp.c_str());
@@ -325,7 +331,7 @@ int deleteHostFile(const std::string& hp) {
   return kOk;
 }
 
-int deleteCreatedFile(const std::string& hp) {
+int deleteFileFollowingLinks(const std::string& hp) {
   // No links here; the path is made absolute as realpath makes it.
   return deleteHostFile(memory::exists(hp) ? memory::absolutePath(hp) : hp);
 }

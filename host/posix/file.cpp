@@ -217,6 +217,15 @@ int closeFile(File& f) {
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
+void releaseFile(File& f) {
+  if (!isOpen(f)) return;
+  int fd = fdOf(f);
+  f.handle = kNoFile;
+  forget(openDescriptors(), fd);
+  forget(unnamedDescriptors(), fd);
+  ::close(fd);
+}
+
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
 #ifdef RENAME_EXCHANGE
@@ -240,7 +249,7 @@ int renameHostFile(const std::string& from, const std::string& to) {
   return kOk;
 }
 
-void removeHostFile(const std::string& hp) { ::unlink(hp.c_str()); }
+void removeHostFileQuietly(const std::string& hp) { ::unlink(hp.c_str()); }
 
 int createNewFile(File& f, std::string_view dosPath) { return createNewHostFile(f, hostPath(dosPath)); }
 
@@ -303,7 +312,7 @@ int deleteHostFile(const std::string& hp) {
   return kOk;
 }
 
-int deleteCreatedFile(const std::string& hp) {
+int deleteFileFollowingLinks(const std::string& hp) {
   std::string target = hp;
   if (char* real = ::realpath(hp.c_str(), nullptr)) {
     target = real;

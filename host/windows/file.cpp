@@ -235,6 +235,16 @@ int closeFile(File& f) {
   return err ? dosErrorFromIo(err, kWriteFault) : kOk;
 }
 
+void releaseFile(File& f) {
+  if (!isOpen(f)) return;
+  FileHandle handle = f.handle;
+  f.handle = kNoFile;
+  std::vector<FileHandle>& handles = openHandles();
+  auto held = std::find(handles.begin(), handles.end(), handle);
+  if (held != handles.end()) handles.erase(held);
+  ::CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
 int renameHostFile(const std::string& from, const std::string& to) {
   if (int err = takeFault(FileOperation::kRename, to)) return dosErrorFromOpen(err, to.c_str());
   // A file replaced keeps the spelling it has (the file system matched the
@@ -263,7 +273,7 @@ int renameHostFile(const std::string& from, const std::string& to) {
   }
 }
 
-void removeHostFile(const std::string& hp) { ::DeleteFileW(widePath(hp).c_str()); }
+void removeHostFileQuietly(const std::string& hp) { ::DeleteFileW(widePath(hp).c_str()); }
 
 // For the index's replacing (declared in host/file.h with it). Windows
 // replaces a link by rename like a file, and a new file takes its folder's
@@ -327,7 +337,7 @@ int deleteHostFile(const std::string& hp) {
 }
 
 // The path itself: links in BBS folders are a POSIX matter.
-int deleteCreatedFile(const std::string& hp) { return deleteHostFile(hp); }
+int deleteFileFollowingLinks(const std::string& hp) { return deleteHostFile(hp); }
 
 bool isFile(std::string_view dosPath) {
   DWORD attributes = ::GetFileAttributesW(widePath(hostPath(dosPath)).c_str());

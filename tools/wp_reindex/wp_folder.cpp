@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "dirserv/bbs_conf.h"
-#include "dirserv/config.h"
+#include "dirserv/bbs/bbs_files.h"
 #include "dirserv/failure.h"
 #include "host/console.h"
 #include "host/dos_error.h"
@@ -50,23 +49,25 @@ std::string wpFolderOfBbs(const formats::BbsProfile& bbs, const std::string& fbb
   if (usesFbbConf(bbs)) {
     // The server's own reading of fbb.conf, so that both find the same folder.
     std::string confPath = formats::fbbConfPath(bbs, fbbConfVariable);
-    dirserv::BbsConf conf;
-    if (int error = dirserv::readBbsConf(confPath, bbs, conf); error != 0) {
+    const dirserv::Result<dirserv::BbsConf> conf = dirserv::readBbsConf(confPath, bbs);
+    if (conf.failed()) {
+      const int error = conf.failure().code;
       failureLine = host::format("wp-reindex: cannot read %s: error %d (%s)\n", shown(confPath).c_str(), error,
                                  host::dosErrorText(error));
       return std::string();
     }
-    return wpFolderOf(conf.data, bbs);
+    return wpFolderOf(conf->data, bbs);
   }
   // init.srv as the server reads it: its line 5, the system folder, and WP.
-  dirserv::Failure failure;
-  std::optional<dirserv::Config> config = dirserv::readConfiguration(bbs, "", failure);
-  if (failure.failed()) {
+  const dirserv::Result<std::optional<dirserv::Config>> read = dirserv::readConfiguration(bbs, "");
+  if (read.failed()) {
+    const dirserv::Failure& failure = read.failure();
     failureLine = host::format("wp-reindex: cannot read %s: error %d (%s)%s%s\n", shown(failure.file).c_str(),
                                failure.code, host::dosErrorText(failure.code), failure.detail.empty() ? "" : " ",
                                failure.detail.c_str());
     return std::string();
   }
+  const std::optional<dirserv::Config>& config = *read;
   if (!config) {
     failureLine = host::format("wp-reindex: cannot read %s or %s: give the WP folder as argument\n",
                                formats::kLocalInitSrv, formats::kRootInitSrv);

@@ -230,13 +230,13 @@ TEST_F(Conformance, ReplacingAndDeletingOpenFiles) {
   ASSERT_TRUE(conformance::putFile(at("one"), "1"));
   EXPECT_EQ(host::renameHostFile(at("one"), at("./one")), host::kOk);
   EXPECT_EQ(fileBytes(at("one")), "1");
-  host::removeHostFile(at("one"));
+  host::removeHostFileQuietly(at("one"));
 
-  // removeHostFile is quiet; deleteCreatedFile deletes as deleteHostFile does.
-  host::removeHostFile(at("missing"));
+  // removeHostFileQuietly is quiet; deleteFileFollowingLinks deletes as deleteHostFile does.
+  host::removeHostFileQuietly(at("missing"));
   ASSERT_TRUE(conformance::putFile(at("MAIL.lck"), ""));
-  EXPECT_EQ(host::deleteCreatedFile(at("MAIL.lck")), host::kOk);
-  EXPECT_EQ(host::deleteCreatedFile(at("MAIL.lck")), host::kFileNotFound);
+  EXPECT_EQ(host::deleteFileFollowingLinks(at("MAIL.lck")), host::kOk);
+  EXPECT_EQ(host::deleteFileFollowingLinks(at("MAIL.lck")), host::kFileNotFound);
   EXPECT_EQ(host::linkTargetPath(at("wp_sys.ndx")), at("wp_sys.ndx"));
 }
 
