@@ -39,6 +39,8 @@ struct Scan {
 uint64_t callsignKey(const unsigned char* callsign) {
   return formats::textOrderNumber<formats::kWpCallsignWidth>(callsign);
 }
+// Where callsignKey keeps the first byte.
+constexpr unsigned kFirstByteShift = 8 * (formats::kWpCallsignWidth - 1);
 
 SearchHit hitOf(const formats::WpLayout& layout, const unsigned char* record, int64_t number) {
   SearchHit hit;
@@ -60,8 +62,10 @@ void take(Scan& scan, size_t i, const unsigned char* record, int64_t number) {
   std::vector<SearchHit>& kept = hits.first;
   if (kept.size() == scan.keep) {
     // Records come in record order, so one with the same callsign as the last
-    // kept comes after it.
-    if (callsignKey(record + scan.layout.callsignOffset) >= scan.lastKept[i]) return;
+    // kept comes after it. Its first byte alone turns most away.
+    const unsigned char* call = record + scan.layout.callsignOffset;
+    if (call[0] > scan.lastKept[i] >> kFirstByteShift) return;
+    if (callsignKey(call) >= scan.lastKept[i]) return;
     std::pop_heap(kept.begin(), kept.end(), listedBefore);
     kept.back() = hitOf(scan.layout, record, number);
   } else {
