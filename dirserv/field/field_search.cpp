@@ -147,10 +147,29 @@ bool fieldHolds(const unsigned char* field, size_t width, std::string_view upper
   return false;
 }
 
+// Whether an element of `address` behind its callsign, without its blanks,
+// equals `element` (upper-cased, without blanks at its ends): as
+// addressHolds for a run of one element, without taking the run apart again
+// at every element.
+bool holdsElement(std::string_view address, std::string_view element) {
+  size_t dot = address.find('.');
+  while (dot != std::string_view::npos) {
+    const size_t start = dot + 1;
+    dot = address.find('.', start);
+    const size_t end = dot == std::string_view::npos ? address.size() : dot;
+    if (equalsFolded(trimBlanks(address.substr(start, end - start)), element)) return true;
+  }
+  return false;
+}
+
 bool fieldMatches(const FieldSearch& search, const unsigned char* field, size_t width) {
-  if (searchFieldRow(search.field).match == FieldMatch::kContains && !search.text.empty() &&
-      !isBlank(search.text.front()) && !isBlank(search.text.back())) {
+  const FieldMatch match = searchFieldRow(search.field).match;
+  if (match == FieldMatch::kContains && !search.text.empty() && !isBlank(search.text.front()) &&
+      !isBlank(search.text.back())) {
     return fieldHolds(field, width, search.text);
+  }
+  if (match == FieldMatch::kAreaRun && search.text.find('.') == std::string::npos) {
+    return holdsElement(formats::fieldText(field, width), trimBlanks(search.text));
   }
   return fieldTextMatches(search, formats::fieldText(field, width));
 }
