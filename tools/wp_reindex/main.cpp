@@ -28,7 +28,6 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  using wp_reindex::shown;
   host::prepareProcess();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     host::consoleOut(kUsage);
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
   auto started = std::chrono::steady_clock::now();
   int failed = wp_reindex::runBuilder(program, wpFolder, console, end);
   if (failed != 0) {
-    host::consoleErr(host::format("wp-reindex: cannot start %s: %s\n", shown(program).c_str(),
+    host::consoleErr(host::format("wp-reindex: cannot start %s: %s\n", host::shownOnOneLine(program).c_str(),
                                   host::startErrorText(failed).c_str()));
     host::exitProcess(wp_reindex::kCannotStart);
   }

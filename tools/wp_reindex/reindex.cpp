@@ -48,7 +48,7 @@ void endConsole(BuilderConsole& console) {
 
 Summary summarize(const std::string& wpFolder, const BuilderEnd& end, const BuilderConsole& console,
                   double seconds) {
-  std::string folder = shown(wpFolder);
+  std::string folder = host::shownOnOneLine(wpFolder);
   Summary s;
   // Compatibility: ndxbuild keeps status 1 for a complete run, as the DOS BBS's
   // batch files read it.
@@ -69,9 +69,9 @@ Summary summarize(const std::string& wpFolder, const BuilderEnd& end, const Buil
   } else if (console.lastLine.empty()) {
     why = host::format("ndxbuild ended with status %d", end.status);
   } else {
-    why = shown(console.lastLine);
+    why = host::shownOnOneLine(console.lastLine);
     for (std::string_view detail : kFailureDetails) {
-      if (startsWith(console.lineBefore, detail)) why += " (" + shown(console.lineBefore) + ")";
+      if (startsWith(console.lineBefore, detail)) why += " (" + host::shownOnOneLine(console.lineBefore) + ")";
     }
   }
   s.line = host::format("wp-reindex: %s: index not rebuilt: %s\n", folder.c_str(), why.c_str());

@@ -15,10 +15,6 @@ constexpr int kComplete = 0;
 constexpr int kNotRebuilt = 1;   // ndxbuild ran and did not complete: the old index stays
 constexpr int kCannotStart = 2;  // wrong usage, no fbb.conf to read, or no ndxbuild to run
 
-// A name or console line as the summary shows it, so that the summary stays
-// one line: host::shownOnOneLine.
-inline std::string shown(std::string_view text) { return host::shownOnOneLine(text); }
-
 // ndxbuild's console, taken in as it comes. Its progress lines return with a
 // bare CR, so a CR ends a line as an LF does; only what the summary needs is kept.
 struct BuilderConsole {

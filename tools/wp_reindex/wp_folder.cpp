@@ -52,7 +52,7 @@ std::string wpFolderOfBbs(const formats::BbsProfile& bbs, const std::string& fbb
     const dirserv::Result<dirserv::BbsConf> conf = dirserv::readBbsConf(confPath, bbs);
     if (conf.failed()) {
       const int error = conf.failure().code;
-      failureLine = host::format("wp-reindex: cannot read %s: error %d (%s)\n", shown(confPath).c_str(), error,
+      failureLine = host::format("wp-reindex: cannot read %s: error %d (%s)\n", host::shownOnOneLine(confPath).c_str(), error,
                                  host::dosErrorText(error));
       return std::string();
     }
@@ -62,7 +62,7 @@ std::string wpFolderOfBbs(const formats::BbsProfile& bbs, const std::string& fbb
   const dirserv::Result<std::optional<dirserv::Config>> read = dirserv::readConfiguration(bbs, "");
   if (read.failed()) {
     const dirserv::Failure& failure = read.failure();
-    failureLine = host::format("wp-reindex: cannot read %s: error %d (%s)%s%s\n", shown(failure.file).c_str(),
+    failureLine = host::format("wp-reindex: cannot read %s: error %d (%s)%s%s\n", host::shownOnOneLine(failure.file).c_str(),
                                failure.code, host::dosErrorText(failure.code), failure.detail.empty() ? "" : " ",
                                failure.detail.c_str());
     return std::string();
