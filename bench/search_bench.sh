@@ -11,7 +11,9 @@
 # take turns between the programs; the best pass counts. The server's runs
 # include all it does for the message (its start, init.srv, the layout
 # choice, the one pass over wp.sys in 256 KiB reads, the reply); each is
-# handed a fresh copy of its message. Measured:
+# handed a fresh copy of its message. The pass reads the file in parts at
+# once, one for each processor up to four: the figures depend on how many
+# this machine has (shown). Measured:
 #   - one search (NAME);
 #   - one search of each form (NAME, QTH, ZIP, @, AREA) in one message;
 #   - 50 searches in one message, the most a message may hold (no target);
@@ -96,8 +98,8 @@ rm -f mail.in one.msg forms.msg fifty.msg
 
 ms() { awk -v s="$1" 'BEGIN { printf "%8.1f ms", s * 1e3 }'; }
 x() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%6.2f x", a / b }'; }
-printf '\nSearches by field on 1,000,000 stations (%s bytes): best of %s runs, wall time of fork, exec and wait\n' \
-  "$(wc -c <"$wpdir/wp.sys" | tr -d ' ')" "$((repeat * passes))"
+printf '\nSearches by field on 1,000,000 stations (%s bytes, %s processors): best of %s runs, wall time of fork, exec and wait\n' \
+  "$(wc -c <"$wpdir/wp.sys" | tr -d ' ')" "$(nproc 2>/dev/null || echo '?')" "$((repeat * passes))"
 printf '  %-44s %s\n' "cat wp.sys > /dev/null" "$(ms "$best_cat")"
 printf '  %-44s %s  %s cat\n' "dd in the server's 256 KiB reads" "$(ms "$best_dd")" "$(x "$best_dd" "$best_cat")"
 printf '  %-44s %s  %s cat\n' "dd in 16,384-byte reads" "$(ms "$best_dd16")" "$(x "$best_dd16" "$best_cat")"

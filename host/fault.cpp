@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "host/fault.h"
 
+#include <mutex>
 #include <utility>
 
 namespace host {
@@ -15,6 +16,9 @@ OperationHook operationHook = nullptr;
 // a record of every run, thousands of runs a second, and a path copied
 // afresh for every operation was most of what a run allocated.
 std::vector<RecordedOperation> spare;
+// A job split over workers (host/worker.h) does its file operations from
+// several threads at once: they are counted and recorded one at a time.
+std::mutex taking;
 }  // namespace
 
 void injectFault(long n, int err) {
@@ -38,6 +42,7 @@ const std::vector<RecordedOperation>& recordedOperations() { return record; }
 void setOperationHook(OperationHook hook) { operationHook = hook; }
 
 int takeFault(FileOperation kind, const std::string& hostPath) {
+  std::lock_guard<std::mutex> one(taking);
   if (operationHook != nullptr) operationHook(kind, hostPath);
   ++operations;
   if (recording) {

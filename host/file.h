@@ -55,6 +55,11 @@ int createNewTransientHostFile(File& f, const std::string& hostPath);
 // Lets such a file outlast its close.
 int keepFile(File& f);
 
+// Opens the file `f` has open once more, read only, for positioned reads
+// (readAt) from another thread while `f` is read from this one: the same
+// file, even where its name has gone to another since. Counted as an open.
+int reopenForReading(File& f, File& other);
+
 // Reads up to n bytes at offset; `got` is how many came (fewer at the end).
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got);
 // Reads the next bytes of the file; `got` is 0 at its end.

@@ -13,6 +13,7 @@
 #include "formats/record_layout.h"
 #include "ndxbuild/block_store.h"
 #include "ndxbuild/console.h"
+#include "ndxbuild/transfer.h"
 
 namespace ndxbuild {
 
@@ -42,6 +43,9 @@ struct CallerChoices {
   // When set, wp.sys is read in this layout rather than told from the files
   // again, so that the index names the records as the caller reads them.
   const formats::RecordLayout* layout = nullptr;
+  // The bytes of each read of wp.sys and write of the index: the builder's
+  // own 16,384 unless the caller, making the index inside itself, takes more.
+  size_t ioSize = kIoBufferSize;
 };
 
 // One run for the WP directory `argument` (the program's first argument),

@@ -16,8 +16,8 @@ namespace ndxbuild {
 
 struct Run {
   explicit Run(BlockStoreSeams storeSeams = {}, size_t sortMemoryLimit = SIZE_MAX,
-               Console lines = standardOutput())
-      : console(lines), store(storeSeams), transfer(lines), sort(sortMemoryLimit) {}
+               Console lines = standardOutput(), size_t ioSize = kIoBufferSize)
+      : console(lines), store(storeSeams), transfer(lines, ioSize), sort(sortMemoryLimit) {}
 
   Console console;
   BlockStore store;

@@ -22,14 +22,14 @@ Transfer::~Transfer() {
 
 bool Transfer::refill() {
   std::memmove(ioBuffer_, readPosition_, bufferedBytes_);
-  size_t room = kIoBufferSize - bufferedBytes_;
+  size_t room = ioSize_ - bufferedBytes_;
   size_t got = 0;
   if (host::readNext(input_, ioBuffer_ + bufferedBytes_, room, got) != host::kOk) {
     say(console_, "Unable to read from input file.\n");
     return false;
   }
   readPosition_ = ioBuffer_;
-  bufferedBytes_ = static_cast<uint16_t>(bufferedBytes_ + got);
+  bufferedBytes_ += got;
   return true;
 }
 
@@ -39,14 +39,14 @@ FatalEnd Transfer::openInput(const std::string& path) {
     return FatalEnd::kFileAccess;
   }
   inputHostPath_ = input_.path;
-  ioBuffer_ = new (std::nothrow) unsigned char[kIoBufferSize];
+  ioBuffer_ = new (std::nothrow) unsigned char[ioSize_];
   if (ioBuffer_ == nullptr) return FatalEnd::kOutOfMemory;
   size_t got = 0;
-  if (host::readNext(input_, ioBuffer_, kIoBufferSize, got) != host::kOk) {
+  if (host::readNext(input_, ioBuffer_, ioSize_, got) != host::kOk) {
     say(console_, host::format("Unable to read from file %s.\n", path.c_str()));
     return FatalEnd::kFileAccess;
   }
-  bufferedBytes_ = static_cast<uint16_t>(got);
+  bufferedBytes_ = got;
   readPosition_ = ioBuffer_;
   return FatalEnd::kNone;
 }

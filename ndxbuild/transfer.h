@@ -30,7 +30,10 @@ constexpr size_t kIoBufferSize = 16384;
 
 class Transfer {
  public:
-  explicit Transfer(Console console = standardOutput()) : console_(console) {}
+  // `ioSize`: the bytes of each read and write, kIoBufferSize for the builder
+  // itself; a program that makes the index inside itself may take more.
+  explicit Transfer(Console console = standardOutput(), size_t ioSize = kIoBufferSize)
+      : console_(console), ioSize_(ioSize) {}
   // What a run that ended early leaves: the unfinished index is removed, the
   // files closed and the buffer released.
   ~Transfer();
@@ -45,7 +48,7 @@ class Transfer {
   host::File& inputFile() { return input_; }
   // The unread bytes: while reading, `bufferedBytes()` of them from `readPosition()` on.
   const unsigned char* readPosition() const { return readPosition_; }
-  uint16_t bufferedBytes() const { return bufferedBytes_; }
+  size_t bufferedBytes() const { return bufferedBytes_; }
   // The records of one fill, taken in place: where the next records lie and
   // how many whole ones of `length` bytes lie there (after a refill when not
   // one does; none when the input is exhausted), then how many of them were
@@ -58,7 +61,7 @@ class Transfer {
   }
   void recordsTaken(size_t count, size_t length) {
     readPosition_ += count * length;
-    bufferedBytes_ = static_cast<uint16_t>(bufferedBytes_ - count * length);
+    bufferedBytes_ -= count * length;
   }
   void closeInput();
 
@@ -71,13 +74,13 @@ class Transfer {
   // whole ones fit there (after a write of those collected when none would),
   // then how many were made there. Null when that write failed.
   unsigned char* entryRoom(size_t& fit) {
-    if (kIoBufferSize - bufferedBytes_ < formats::kIndexEntrySize && !flushOutput()) return nullptr;
-    fit = (kIoBufferSize - bufferedBytes_) / formats::kIndexEntrySize;
+    if (ioSize_ - bufferedBytes_ < formats::kIndexEntrySize && !flushOutput()) return nullptr;
+    fit = (ioSize_ - bufferedBytes_) / formats::kIndexEntrySize;
     return writePosition_;
   }
   void entriesMade(size_t made) {
     writePosition_ += made * formats::kIndexEntrySize;
-    bufferedBytes_ = static_cast<uint16_t>(bufferedBytes_ + made * formats::kIndexEntrySize);
+    bufferedBytes_ += made * formats::kIndexEntrySize;
   }
   // Writes what is collected, closes, puts the finished index in place and
   // releases the buffer.
@@ -91,8 +94,9 @@ class Transfer {
   bool flushOutput();
 
   Console console_;
+  size_t ioSize_;
   unsigned char* ioBuffer_ = nullptr;
-  uint16_t bufferedBytes_ = 0;  // reading: unread bytes from readPosition_ on;
+  size_t bufferedBytes_ = 0;  // reading: unread bytes from readPosition_ on;
                                 // writing: collected bytes from the start
   unsigned char* readPosition_ = nullptr;
   unsigned char* writePosition_ = nullptr;

@@ -61,6 +61,9 @@ Failure refreshIndex(WpFiles& wp) {
   const std::string argument = builderArgument(wp);
   ndxbuild::CallerChoices choices;
   choices.layout = *layout;
+  // A ham waits for the answer: wp.sys in the searches' large transfers, not
+  // the builder's own 16,384 bytes. The index is the same, byte for byte.
+  choices.ioSize = kScanTransferSize;
   if (source.mayRefresh && !source.inMemory &&
       ndxbuild::buildIndex(argument, *wp.profile, ndxbuild::Console{}, {}, choices) == kBuilderComplete) {
     return Failure{};

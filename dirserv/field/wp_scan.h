@@ -3,7 +3,10 @@
 // One reading of wp.sys for all the searches by field of a message: the file
 // read from start to end through the host's file layer in transfers of
 // kScanTransferSize, each whole record of the layout tried against every search. The
-// index is not needed. For each search it keeps how many records matched and
+// index is not needed. A large file is read in parts at once, one for each
+// processor (up to four), each part read and tried on the processor that
+// reads it: the system's copying of the file, most of the pass's time, is
+// shared out with the rest. For each search it keeps how many records matched and
 // the first of them in callsign order, with their bytes, so that no record
 // is read twice.
 #include <cstddef>
@@ -44,9 +47,10 @@ bool listedBefore(const SearchHit& a, const SearchHit& b);
 // (one for each search, in their order), keeping the first `keep` matches of
 // each. Returns the failure of the open, read or close that failed, if any; a
 // partial last record is no record, as for the index builder. Any transfer
-// size gives the same hits (tests use small ones, to cut records).
+// size and any number of parts give the same hits (tests use small transfers,
+// to cut records, and set `parts`; 0 lets the pass choose).
 Failure scanDatabase(const std::string& dosPath, const formats::WpLayout& layout,
                      const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
-                     size_t transferSize = kScanTransferSize);
+                     size_t transferSize = kScanTransferSize, size_t parts = 0);
 
 }  // namespace dirserv

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -144,7 +145,8 @@ TEST(WpScan, WholeRecordsOnlyAndAFileThatIsNotThere) {
 }
 
 // Transfers of any size, cutting records anywhere, or one that holds the
-// whole file with room to spare, find the same records.
+// whole file with room to spare, find the same records; so does the file
+// read in parts, whose ends cut records too.
 TEST(WpScan, TheSameHitsWhereverTransfersCutTheRecords) {
   wptest::TempDir dir;
   for (const formats::RecordLayout* layout : {&formats::kLayout194, &formats::kLayout202}) {
@@ -158,9 +160,9 @@ TEST(WpScan, TheSameHitsWhereverTransfersCutTheRecords) {
     wptest::writeFile(dir / "wp.sys", wpbytes::wpSysBytes(stations, l) + std::string(l.recordSize - 1, 'x'));
     const std::vector<FieldSearch> searches = {*parseFieldSearch("NAME JEAN"), *parseFieldSearch("AREA CA"),
                                                *parseFieldSearch("ZIP 75003")};
-    auto hitsWith = [&](size_t transfer) {
+    auto hitsWith = [&](size_t transfer, size_t parts = 1) {
       std::vector<SearchHits> hits;
-      EXPECT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer).code, 0);
+      EXPECT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer, parts).code, 0);
       std::vector<std::vector<int64_t>> numbers;
       for (const SearchHits& h : hits) {
         numbers.push_back({h.count});
@@ -175,7 +177,49 @@ TEST(WpScan, TheSameHitsWhereverTransfersCutTheRecords) {
     EXPECT_EQ(whole[2][0], 9);
     const size_t size = l.recordSize;
     for (size_t transfer : {size_t{1}, size_t{7}, size - 1, size, size + 1, 2 * size + 5, size_t{4096}}) {
-      EXPECT_EQ(hitsWith(transfer), whole) << "transfers of " << transfer << " bytes, layout " << layout->name;
+      for (size_t parts : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{60}}) {
+        EXPECT_EQ(hitsWith(transfer, parts), whole)
+            << "transfers of " << transfer << " bytes in " << parts << " parts, layout " << layout->name;
+      }
+    }
+  }
+}
+
+// Read in parts, the pass fails with any of its file operations, except the
+// opening of a part's own: that part is then read with the first, and the
+// hits are the same.
+TEST(WpScan, InPartsAFailedOperationFailsThePassUnlessItIsAPartsOwnOpening) {
+  wptest::TempDir dir;
+  const formats::WpLayout& l = formats::kLayout194.database;
+  std::vector<wpbytes::Station> stations;
+  for (int i = 0; i < 40; ++i) {
+    stations.push_back({"QX" + std::to_string(i % 10) + "A" + std::string(1, static_cast<char>('A' + i % 26)),
+                        "QX1BBS.FRA", i % 2 == 0 ? "Jean" : "Ana", "75001", "Paris"});
+  }
+  wptest::writeFile(dir / "wp.sys", wpbytes::wpSysBytes(stations, l));
+  const std::vector<FieldSearch> searches = {*parseFieldSearch("NAME JEAN")};
+  const size_t parts = 3, transfer = 1000;
+  std::vector<SearchHits> whole;
+  host::injectFault(0, 0);
+  ASSERT_EQ(scanDatabase(dir / "wp.sys", l, searches, 5, whole, transfer, parts).code, 0);
+  const long operations = host::fileOperationCount();
+  ASSERT_EQ(whole[0].count, 20);
+  // The open, the size, then the parts' own openings, before any read.
+  const long firstReopen = 3, lastReopen = firstReopen + static_cast<long>(parts) - 2;
+  for (long n = 1; n <= operations; ++n) {
+    std::vector<SearchHits> hits;
+    host::injectFault(n, EIO);
+    const Failure f = scanDatabase(dir / "wp.sys", l, searches, 5, hits, transfer, parts);
+    host::injectFault(0, 0);
+    if (n >= firstReopen && n <= lastReopen) {
+      ASSERT_FALSE(f.failed()) << "operation " << n;
+      ASSERT_EQ(hits[0].count, whole[0].count);
+      ASSERT_EQ(hits[0].first.size(), whole[0].first.size());
+      for (size_t k = 0; k < hits[0].first.size(); ++k) {
+        EXPECT_EQ(hits[0].first[k].recordNumber, whole[0].first[k].recordNumber) << "operation " << n;
+      }
+    } else {
+      EXPECT_TRUE(f.failed()) << "operation " << n << " of " << operations;
     }
   }
 }

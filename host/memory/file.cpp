@@ -234,6 +234,17 @@ int keepFile(File& f) {
   return kOk;
 }
 
+int reopenForReading(File& f, File& other) {
+  other.handle = kNoFile;
+  other.path = f.path;
+  OpenFile* o = openOf(f);
+  if (o == nullptr) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kOpen, f.path)) return dosErrorFromOpen(err, f.path.c_str());
+  NodePtr node = o->node;
+  other.handle = takeSlot(node, false, false);
+  return other.handle == kNoFile ? dosErrorFromOpen(EMFILE, f.path.c_str()) : kOk;
+}
+
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
   got = 0;
   OpenFile* o = openOf(f);

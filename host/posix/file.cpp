@@ -121,6 +121,19 @@ int createScratchFile(File& f, const std::string& folder, const std::string& ste
   return err;
 }
 
+int reopenForReading(File& f, File& other) {
+  other.handle = kNoFile;
+  other.path = f.path;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kOpen, f.path)) return dosErrorFromOpen(err, f.path.c_str());
+  // The copy shares the original's position, which pread neither uses nor moves.
+  int fd = ::fcntl(fdOf(f), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return dosErrorFromOpen(errno, f.path.c_str());
+  other.handle = fd;
+  openDescriptors().push_back(fd);
+  return kOk;
+}
+
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {
   got = 0;
   if (!isOpen(f)) return kFileNotOpen;

@@ -159,6 +159,20 @@ int createScratchFile(File& f, const std::string& folder, const std::string& ste
                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, FileOperation::kCreate);
 }
 
+int reopenForReading(File& f, File& other) {
+  other.handle = kNoFile;
+  other.path = f.path;
+  if (!isOpen(f)) return kFileNotOpen;
+  if (int err = takeFault(FileOperation::kOpen, f.path)) return dosErrorFromOpen(err, f.path.c_str());
+  // A handle of its own, with its own position: readAt moves the position
+  // for its read, which a handle shared between threads would mix up.
+  HANDLE h = ::ReOpenFile(handleOf(f), GENERIC_READ, kShareAll, 0);
+  if (h == INVALID_HANDLE_VALUE) return lastError(kReadFault);
+  other.handle = reinterpret_cast<FileHandle>(h);
+  openHandles().push_back(other.handle);
+  return kOk;
+}
+
 // A positioned read or write leaves the file's position where it was, as
 // sequential reads and writes on the same file expect.
 int readAt(File& f, int64_t offset, void* dst, size_t n, size_t& got) {

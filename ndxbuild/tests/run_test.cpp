@@ -19,6 +19,7 @@
 #include "host/console.h"
 #include "host/fault.h"
 #include "host/file.h"
+#include "tests/bbs_wp_files.h"
 #include "tests/ndxbuild_expect.h"
 #include "tests/test_support.h"
 
@@ -182,6 +183,33 @@ TEST(NdxbuildRun, EachBbsProfileSpellsItsPaths) {
     EXPECT_NE(o.console.find("\n\nReading  " + c.reading + "\n"), std::string::npos) << o.console;
     EXPECT_NE(o.console.find("Writing  " + c.writing + "\n\n"), std::string::npos) << o.console;
     EXPECT_EQ(wptest::readFile(dir / ndxexpect::newIndexName()), std::string("Q1AB\0\0\0\0\0\0", 10));
+  }
+}
+
+// A program that makes the index inside itself may read and write in larger
+// transfers than the builder's own: the index is the same, byte for byte,
+// written or collected in memory, with records and entries cut anywhere.
+TEST(NdxbuildRun, TheSameIndexInTransfersOfAnySize) {
+  wptest::TempDir dir;
+  bbsfiles::Generator generate(2027);
+  bbsfiles::Shape shape{&formats::kLayout194, 8000, bbsfiles::Stale::kPrintable, bbsfiles::Free::kScattered, 77};
+  ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", generate.file(shape)));
+  ndxbuild::CallerChoices choices;
+  choices.layout = &formats::kLayout194;
+  ASSERT_EQ(ndxbuild::buildIndex(dir.path(), formats::ownBbsProfile(), ndxbuild::Console{}, {}, choices), 1);
+  const std::string index = wptest::readFile(dir / ndxexpect::newIndexName());
+  ASSERT_GT(index.size(), 2 * ndxbuild::kIoBufferSize);
+  for (size_t ioSize : {size_t{200}, size_t{16384 + 97}, size_t{256 * 1024}, size_t{1024 * 1024}}) {
+    SCOPED_TRACE(ioSize);
+    choices.ioSize = ioSize;
+    choices.inMemory = nullptr;
+    ASSERT_TRUE(wptest::writeFile(dir / ndxexpect::newIndexName(), ""));
+    ASSERT_EQ(ndxbuild::buildIndex(dir.path(), formats::ownBbsProfile(), ndxbuild::Console{}, {}, choices), 1);
+    EXPECT_EQ(wptest::readFile(dir / ndxexpect::newIndexName()), index);
+    std::string inMemory;
+    choices.inMemory = &inMemory;
+    ASSERT_EQ(ndxbuild::buildIndex(dir.path(), formats::ownBbsProfile(), ndxbuild::Console{}, {}, choices), 1);
+    EXPECT_EQ(inMemory, index);
   }
 }
 
