@@ -256,10 +256,13 @@ Failure scanDatabase(const std::string& dosPath, const formats::WpLayout& layout
   // The first part is read here. Each other part is read on a thread of its
   // own, through an opening of its own; one whose thread would not start is
   // read here too, after the first, from this opening.
+  // All the openings come before any thread starts, so that the file
+  // operations of a run come in the same order up to the first read.
   for (size_t p = 1; p < parts; ++p) {
-    if (host::reopenForReading(file, all[p].own) != host::kOk) continue;
-    all[p].file = &all[p].own;
-    if (!host::startWorker(all[p].worker, runPart, &all[p])) all[p].file = &file;
+    if (host::reopenForReading(file, all[p].own) == host::kOk) all[p].file = &all[p].own;
+  }
+  for (size_t p = 1; p < parts; ++p) {
+    if (all[p].file == &all[p].own && !host::startWorker(all[p].worker, runPart, &all[p])) all[p].file = &file;
   }
   scanPart(all[0]);
   for (size_t p = 1; p < parts; ++p) {
