@@ -81,7 +81,9 @@ int runNdxbuild(int argc, char** argv, const formats::BbsProfile& profile, const
 
 int buildIndex(const std::string& argument, const formats::BbsProfile& profile, const Console& console,
                const RunSeams& seams, const CallerChoices& choices) {
-  Run run(seams.store, seams.sortMemoryLimit, console, choices.ioSize);
+  // Fewer bytes than a record would end the reading at the first refill.
+  const size_t ioSize = choices.ioSize < kIoBufferSize ? kIoBufferSize : choices.ioSize;
+  Run run(seams.store, seams.sortMemoryLimit, console, ioSize);
   // Compatibility: the banner byte for byte; operators' logs are read for it.
   say(console, "\n\nNDXBUILD.EXE version 0.2\n");
   say(console, "PELVANE WP Index program for all WP records.\n");

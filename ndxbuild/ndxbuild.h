@@ -44,7 +44,8 @@ struct CallerChoices {
   // again, so that the index names the records as the caller reads them.
   const formats::RecordLayout* layout = nullptr;
   // The bytes of each read of wp.sys and write of the index: the builder's
-  // own 16,384 unless the caller, making the index inside itself, takes more.
+  // own 16,384 unless the caller, making the index inside itself, takes more
+  // (never fewer: a smaller size is taken as 16,384).
   size_t ioSize = kIoBufferSize;
 };
 

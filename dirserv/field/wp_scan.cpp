@@ -219,6 +219,7 @@ Failure scanDatabase(const std::string& dosPath, const formats::WpLayout& layout
                      const std::vector<FieldSearch>& searches, size_t keep, std::vector<SearchHits>& hits,
                      size_t transferSize, size_t parts) {
   hits.assign(searches.size(), SearchHits{});
+  if (transferSize == 0) transferSize = kScanTransferSize;
   Plan plan{layout, searches, {}, {}, {}, {}, keep, {}, wideSiftAvailable(), transferSize};
   for (const FieldSearch& s : searches) {
     plan.filters.push_back(makeSearchFilter(s, layout));

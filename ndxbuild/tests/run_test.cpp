@@ -188,18 +188,19 @@ TEST(NdxbuildRun, EachBbsProfileSpellsItsPaths) {
 
 // A program that makes the index inside itself may read and write in larger
 // transfers than the builder's own: the index is the same, byte for byte,
-// written or collected in memory, with records and entries cut anywhere.
+// written or collected in memory, with records and entries cut anywhere. A
+// size smaller than the builder's own is taken as that.
 TEST(NdxbuildRun, TheSameIndexInTransfersOfAnySize) {
   wptest::TempDir dir;
   bbsfiles::Generator generate(2027);
-  bbsfiles::Shape shape{&formats::kLayout194, 8000, bbsfiles::Stale::kPrintable, bbsfiles::Free::kScattered, 77};
+  bbsfiles::Shape shape{&formats::kLayout202, 8000, bbsfiles::Stale::kPrintable, bbsfiles::Free::kScattered, 77};
   ASSERT_TRUE(wptest::writeFile(dir / "wp.sys", generate.file(shape)));
   ndxbuild::CallerChoices choices;
-  choices.layout = &formats::kLayout194;
+  choices.layout = &formats::kLayout202;
   ASSERT_EQ(ndxbuild::buildIndex(dir.path(), formats::ownBbsProfile(), ndxbuild::Console{}, {}, choices), 1);
   const std::string index = wptest::readFile(dir / ndxexpect::newIndexName());
   ASSERT_GT(index.size(), 2 * ndxbuild::kIoBufferSize);
-  for (size_t ioSize : {size_t{200}, size_t{16384 + 97}, size_t{256 * 1024}, size_t{1024 * 1024}}) {
+  for (size_t ioSize : {size_t{0}, size_t{201}, size_t{16384 + 97}, size_t{256 * 1024}, size_t{1024 * 1024}}) {
     SCOPED_TRACE(ioSize);
     choices.ioSize = ioSize;
     choices.inMemory = nullptr;
