@@ -36,6 +36,18 @@ template <size_t Chunks>
   return bits;
 }
 
+// A start test of the set as the sifts below keep it, out of the set.
+struct StartTest {
+  size_t offset = 0;
+  uint64_t mask = 0, value = 0, bit = 0;
+};
+void loadStarts(const FilterSet& set, size_t count, StartTest* start) {
+  for (size_t i = 0; i < count; ++i) {
+    const FilterSet::Start& s = set.starts[i];
+    start[i] = {s.filter.offset, s.filter.startMask, s.filter.startValue, slotBit(s.slot)};
+  }
+}
+
 // The common set of searches: each field searched at most once, so each
 // window (of C0, C1, C2 chunks, 0 for none) looks for one pair, and at most
 // two starts are compared. What is looked for is copied out of the set
@@ -56,14 +68,8 @@ size_t siftSingles(const FilterSet& set, const unsigned char* records, size_t co
     look[i].second.v = lanes::Bytes16{} + w.texts[0].second;
     look[i].bit = slotBit(w.texts[0].slot);
   }
-  struct {
-    size_t offset = 0;
-    uint64_t mask = 0, value = 0, bit = 0;
-  } start[2];
-  for (size_t i = 0; i < Starts; ++i) {
-    const FilterSet::Start& s = set.starts[i];
-    start[i] = {s.filter.offset, s.filter.startMask, s.filter.startValue, slotBit(s.slot)};
-  }
+  StartTest start[2];
+  loadStarts(set, Starts, start);
   size_t n = 0;
   for (size_t r = 0; r < count; ++r, records += size) {
     uint64_t bits = 0;
@@ -115,14 +121,8 @@ __attribute__((target("avx2"))) size_t siftSinglesWide(const FilterSet& set, con
     look[i].second = Bytes32{} + w.texts[0].second;
     look[i].bit = slotBit(w.texts[0].slot);
   }
-  struct {
-    size_t offset = 0;
-    uint64_t mask = 0, value = 0, bit = 0;
-  } start[2];
-  for (size_t i = 0; i < Starts; ++i) {
-    const FilterSet::Start& s = set.starts[i];
-    start[i] = {s.filter.offset, s.filter.startMask, s.filter.startValue, slotBit(s.slot)};
-  }
+  StartTest start[2];
+  loadStarts(set, Starts, start);
   typedef char Chars32 __attribute__((vector_size(32)));
   typedef char Chars16 __attribute__((vector_size(16)));
   size_t n = 0;

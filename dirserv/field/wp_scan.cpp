@@ -173,10 +173,8 @@ void scanPart(Part& part) {
     unsigned char* records = transfer + skip - held;
     const size_t total = held + got - skip;
     skip = 0;
-    size_t whole = total / size;
-    if (endNumber != kToTheEnd && static_cast<int64_t>(whole) > endNumber - number) {
-      whole = static_cast<size_t>(endNumber - number);
-    }
+    // Reads stop at the part's last record's end, so no record past it is whole.
+    const size_t whole = total / size;
     tryRecords(part, records, whole, number);
     number += static_cast<int64_t>(whole);
     held = total - whole * size;
